@@ -1,0 +1,124 @@
+// A scripted stand-in for the PC: video memory in an array, keys and mouse actions from a script,
+// a clock that only moves when the program waits, and a record of every tone.
+//
+// The script is consumed only when the program waits for input (Wait_Input, Read_Key). When it is
+// used up while the program still waits, Script_Exhausted is thrown with the screen in its
+// message: a test never gets an invented Esc.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace fake {
+
+struct Script_Exhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown by Exit() so a test can see the code; the process goes on.
+struct Exit_Called {
+  int code;
+};
+
+struct Tone {
+  int hertz;
+  int64_t start_ms;
+  int64_t end_ms;  // -1 while still sounding
+};
+
+class Fake_Console : public platform::Console {
+ public:
+  explicit Fake_Console(int start_mode = platform::Mode_Colour_80x25, bool mouse = true);
+
+  // ---- the script ----
+  // Character keys, one CP437 byte each.
+  void Type(std::string_view bytes);
+  // A key given by the program's own code: below 128 a character, otherwise an extended key
+  // whose scan code is code - 128 (F1 = 187 -> scan 59).
+  void Press(uint8_t code);
+  // An extended key by its scan code (0 then the scan code).
+  void Press_Scan(int scan);
+  // Move the pointer by pixels (8 to a cell) relative to where it is when the event is reached.
+  void Mouse_Move(int dx, int dy);
+  // A click: the button reads as down for exactly one Mouse_Read, and its press count goes up.
+  void Mouse_Click(int button);
+  // The program wait that reaches this event sees nothing new but the clock advanced.
+  bool Script_Empty() const { return script_.empty() && keys_.empty(); }
+
+  // ---- inspection ----
+  uint8_t Char_At(int column, int row) const;
+  uint8_t Attr_At(int column, int row) const;
+  // One row as UTF-8 (CP437 glyphs), 80 characters.
+  std::string Row_Text(int row) const;
+  // The whole screen as UTF-8, rows joined by '\n'.
+  std::string Screen_Text() const;
+  // Attributes, two hex digits a cell, rows joined by '\n'.
+  std::string Attr_Grid() const;
+  std::vector<platform::Cell> Cells() const;
+
+  int64_t now_ms = 0;
+  std::vector<Tone> tones;
+  std::vector<int> modes_set;  // every Set_Video_Mode
+  int restores = 0;            // Restore() calls
+  int waits = 0;               // blocking waits (Wait_Input, and Read_Key when empty)
+
+  // ---- platform::Console ----
+  int Video_Mode() override { return mode_; }
+  void Set_Video_Mode(int mode) override;
+  int Text_Rows() override { return rows_; }
+  platform::Cell* Video_Memory() override { return cells_; }
+  void Set_Cursor_Pos(int column, int row) override;
+  void Get_Cursor_Pos(int& column, int& row) override;
+  void Set_Cursor_Shape(int first, int last) override;
+  void Get_Cursor_Shape(int& first, int& last) override;
+  bool Key_Available() override { return !keys_.empty(); }
+  int Read_Key() override;
+  void Wait_Input() override;
+  bool Mouse_Reset() override;
+  platform::Mouse_State Mouse_Read() override;
+  int Mouse_Presses(int button) override;
+  void Mouse_Set_Pos(int x, int y) override;
+  void Sound(int hertz) override;
+  void No_Sound() override;
+  void Delay(int milliseconds) override;
+  void Restore() override { ++restores; }
+  [[noreturn]] void Exit(int code) override;
+
+  int cursor_column = 1, cursor_row = 1, cursor_first = 6, cursor_last = 7;
+
+ private:
+  struct Event {
+    enum Kind { Key, Move, Click } kind;
+    int a = 0, b = 0;
+  };
+  void Next_Event();  // applies one script event or throws
+  [[noreturn]] void Exhausted(const char* where) const;
+
+  platform::Cell cells_[platform::Max_Screen_Rows * platform::Screen_Columns];
+  int mode_;
+  int rows_ = 25;
+  bool has_mouse_;
+  std::deque<Event> script_;
+  std::deque<int> keys_;
+  platform::Mouse_State mouse_;
+  bool mouse_changed_ = false;
+  int release_after_read_ = 0;  // buttons to release once read
+  int presses_[2] = {0, 0};
+};
+
+// Installs a fake console for the lifetime of the object and restores the previous one after.
+struct Scoped_Console {
+  explicit Scoped_Console(Fake_Console& c);
+  ~Scoped_Console();
+  platform::Console* previous;
+};
+
+std::string Utf8(std::string_view cp437);
+
+}  // namespace fake

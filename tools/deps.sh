@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes sure what the build needs is on this machine. Missing Debian packages are installed when
+# we are root; otherwise the exact command is printed and we stop.
+#   tools/deps.sh run    what building and running the program needs
+#   tools/deps.sh test   that, plus the test, benchmark, fuzz and end-to-end tools
+set -euo pipefail
+what=${1:-run}
+
+need=()
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+check() { have_pkg "$1" || need+=("$1"); }
+
+for p in cmake make g++ libncurses-dev; do check "$p"; done
+if [ "$what" = test ]; then
+  for p in libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev procps; do
+    check "$p"
+  done
+fi
+
+[ ${#need[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" = 0 ]; then
+  echo "Installing: ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${need[@]}"
+else
+  echo "Missing build dependencies. Install them with:" >&2
+  echo "  sudo apt-get install ${need[*]}" >&2
+  exit 1
+fi
