@@ -1,0 +1,23 @@
+// Dynamic memory as the program's modules see it: a heap with a query of the largest free block.
+//
+// Modules that keep variable-size data (saved screens, form fields, picker entries) check
+// Max_Avail() before they take memory and book what they take with Take_Memory/Give_Memory, so
+// that tests can lower the limit and walk every out-of-memory path.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// What the program may take when no test has lowered it: plenty for any directory listing.
+inline constexpr int64_t Default_Memory_Limit = int64_t{1} << 32;
+
+// The largest block the program may take now.
+int64_t Max_Avail();
+// Books bytes as taken; false (and nothing booked) when more than Max_Avail().
+bool Take_Memory(int64_t bytes);
+void Give_Memory(int64_t bytes);
+// Sets the limit and forgets what was booked (tests, in their fixture).
+void Reset_Memory(int64_t limit = Default_Memory_Limit);
+
+}  // namespace platform
