@@ -1,0 +1,666 @@
+#include "platform/key_parser.h"
+
+#include <array>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+constexpr uint8_t Esc = 0x1B;
+
+// Modifier bits as the parser keeps them.
+constexpr unsigned Shift = 1, Alt = 2, Ctrl = 4;
+
+// The modifier parameter of xterm and kitty: 1 + bits (1 Shift, 2 Alt, 4 Ctrl, 8 Super, 32 Meta,
+// 64 Caps Lock, 128 Num Lock). Meta counts as Alt; Super and the locks change nothing on a PC.
+unsigned Mods_From(long parameter) {
+  if (parameter < 2) return 0;
+  unsigned bits = static_cast<unsigned>(parameter - 1);
+  unsigned mods = 0;
+  if (bits & 1) mods |= Shift;
+  if (bits & (2 | 32)) mods |= Alt;
+  if (bits & 4) mods |= Ctrl;
+  return mods;
+}
+
+// ---- the keys with their own scan codes ----
+
+enum class Named : uint8_t {
+  None,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  Begin,
+};
+
+// BIOS scan codes of a named key: alone (and with Shift), with Ctrl, with Alt. 0: the BIOS gives
+// nothing for that combination.
+struct Scans {
+  uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr Scans Scans_Of(Named k) {
+  switch (k) {
+    case Named::F11:
+      return {133, 135, 137, 139};
+    case Named::F12:
+      return {134, 136, 138, 140};
+    case Named::Home:
+      return {71, 71, 119, 151};
+    case Named::Up:
+      return {72, 72, 141, 152};
+    case Named::PgUp:
+      return {73, 73, 132, 153};
+    case Named::Left:
+      return {75, 75, 115, 155};
+    case Named::Right:
+      return {77, 77, 116, 157};
+    case Named::End:
+      return {79, 79, 117, 159};
+    case Named::Down:
+      return {80, 80, 145, 154};
+    case Named::PgDn:
+      return {81, 81, 118, 161};
+    case Named::Ins:
+      return {82, 82, 146, 162};
+    case Named::Del:
+      return {83, 83, 147, 163};
+    case Named::None:
+    case Named::Begin:
+      return {0, 0, 0, 0};  // the keypad centre gives no code
+    default: {
+      auto i = static_cast<uint8_t>(static_cast<int>(k) - static_cast<int>(Named::F1));
+      return {static_cast<uint8_t>(59 + i), static_cast<uint8_t>(84 + i),
+              static_cast<uint8_t>(94 + i), static_cast<uint8_t>(104 + i)};
+    }
+  }
+}
+
+// Scan codes of Alt with a printable ASCII character (letters in either case), 0 where none.
+constexpr std::array<uint8_t, 128> Alt_Scans = [] {
+  std::array<uint8_t, 128> t{};
+  auto row = [&t](const char* keys, int first) {
+    for (int i = 0; keys[i] != 0; ++i) {
+      auto c = static_cast<unsigned char>(keys[i]);
+      t[c] = static_cast<uint8_t>(first + i);
+      if (c >= 'a' && c <= 'z') t[c - 32] = t[c];
+    }
+  };
+  row("qwertyuiop[]", 16);
+  row("asdfghjkl;'`", 30);
+  row("\\zxcvbnm,./", 43);
+  row("1234567890-=", 120);
+  return t;
+}();
+
+void Emit_Key(uint8_t ch, uint8_t scan, std::vector<Input_Event>& out) {
+  Input_Event e;
+  e.kind = Input_Event::Key;
+  e.key = {ch, scan};
+  out.push_back(e);
+}
+
+void Emit_Named(Named k, unsigned mods, std::vector<Input_Event>& out) {
+  Scans s = Scans_Of(k);
+  // The BIOS looks at Alt first, then Ctrl, then Shift.
+  uint8_t scan = (mods & Alt) ? s.alt : (mods & Ctrl) ? s.ctrl : (mods & Shift) ? s.shift : s.plain;
+  if (scan != 0) Emit_Key(0, scan, out);
+}
+
+Named Named_Of_Code(long code) {
+  // kitty's codes for the keypad and navigation keys it reports as CSI u.
+  switch (code) {
+    case 57417:
+      return Named::Left;
+    case 57418:
+      return Named::Right;
+    case 57419:
+      return Named::Up;
+    case 57420:
+      return Named::Down;
+    case 57421:
+      return Named::PgUp;
+    case 57422:
+      return Named::PgDn;
+    case 57423:
+      return Named::Home;
+    case 57424:
+      return Named::End;
+    case 57425:
+      return Named::Ins;
+    case 57426:
+      return Named::Del;
+    case 57427:
+      return Named::Begin;
+    default:
+      return Named::None;
+  }
+}
+
+// kitty's keypad characters: 0-9 . / * - + Enter =
+long Keypad_Character(long code) {
+  if (code >= 57399 && code <= 57408) return '0' + (code - 57399);
+  static constexpr char Rest[] = "./*-+\r=";
+  if (code >= 57409 && code <= 57415) return Rest[code - 57409];
+  return code;
+}
+
+// A character key (Unicode code point, or a control code) with modifiers, as the BIOS gives it.
+void Emit_Character(long code, unsigned mods, std::vector<Input_Event>& out) {
+  if (Named n = Named_Of_Code(code); n != Named::None) return Emit_Named(n, mods, out);
+  code = Keypad_Character(code);
+  switch (code) {
+    case 27:
+      return (mods & Alt) ? Emit_Key(0, 1, out) : Emit_Key(27, 0, out);
+    case 13:
+    case 10:
+      if (code == 10 && mods == 0) return Emit_Key(10, 0, out);
+      return (mods & Alt) ? Emit_Key(0, 28, out) : Emit_Key((mods & Ctrl) ? 10 : 13, 0, out);
+    case 9:
+      if (mods & Alt) return Emit_Key(0, 165, out);
+      if (mods & Ctrl) return Emit_Key(0, 148, out);
+      return (mods & Shift) ? Emit_Key(0, 15, out) : Emit_Key(9, 0, out);
+    case 8:
+    case 127:
+      if (mods & Alt) return Emit_Key(0, 14, out);
+      return Emit_Key((mods & Ctrl) ? 127 : 8, 0, out);
+    case 0:
+      return Emit_Key(0, 3, out);  // Ctrl-@
+    default:
+      break;
+  }
+  if (code < 0 || code > 0x10FFFF) return;
+  if (mods & Alt) {
+    if (code < 128 && Alt_Scans[code] != 0) Emit_Key(0, Alt_Scans[code], out);
+    return;
+  }
+  if (mods & Ctrl) {
+    if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z'))
+      return Emit_Key(static_cast<uint8_t>(code & 0x1F), 0, out);
+    switch (code) {
+      case '@':
+      case ' ':
+      case '2':
+        return Emit_Key(0, 3, out);
+      case '[':
+        return Emit_Key(27, 0, out);
+      case '\\':
+        return Emit_Key(28, 0, out);
+      case ']':
+        return Emit_Key(29, 0, out);
+      case '^':
+      case '6':
+        return Emit_Key(30, 0, out);
+      case '_':
+      case '-':
+        return Emit_Key(31, 0, out);
+      default:
+        return;
+    }
+  }
+  if ((mods & Shift) && code >= 'a' && code <= 'z') code -= 32;
+  if (code < 32) return Emit_Key(static_cast<uint8_t>(code), 0, out);
+  int b = Unicode_To_Cp437(static_cast<char32_t>(code));
+  if (b > 0) Emit_Key(static_cast<uint8_t>(b), 0, out);
+}
+
+// A byte with its eighth bit set by a terminal that sends Alt that way.
+void Emit_Meta(uint8_t byte, std::vector<Input_Event>& out) {
+  Emit_Character(byte & 0x7F, Alt, out);
+}
+
+void Emit_Mouse(Mouse_Report::Kind kind, int button, long column, long row,
+                std::vector<Input_Event>& out) {
+  if (column < 1 || row < 1) return;
+  Input_Event e;
+  e.kind = Input_Event::Mouse;
+  e.mouse = {kind, button, static_cast<int>(column), static_cast<int>(row)};
+  out.push_back(e);
+}
+
+// The button byte of the X10 and urxvt reports (32 already taken off).
+void Emit_Legacy_Mouse(long b, long column, long row, std::vector<Input_Event>& out) {
+  if (b < 0 || (b & 128)) return;
+  if (b & 64) {
+    if ((b & 3) < 2)
+      Emit_Mouse((b & 3) ? Mouse_Report::Wheel_Down : Mouse_Report::Wheel_Up, 0, column, row, out);
+  } else if (b & 32) {
+    Emit_Mouse(Mouse_Report::Motion, 0, column, row, out);
+  } else if ((b & 3) == 3) {
+    Emit_Mouse(Mouse_Report::Release, -1, column, row, out);
+  } else {
+    Emit_Mouse(Mouse_Report::Press, static_cast<int>(b & 3), column, row, out);
+  }
+}
+
+// ---- sequences ----
+
+// What one decoding step did: `consumed` bytes used (0: the bytes so far are the start of a
+// sequence, more must come); `skip` asks the caller to drop what follows up to a final byte.
+struct Step {
+  size_t consumed;
+  bool skip = false;
+};
+
+constexpr size_t Max_Csi_Length = 64;
+constexpr int Max_Parameters = 8;
+
+struct Csi {
+  char marker = 0;  // a private marker: < = > ?
+  long p[Max_Parameters] = {};
+  int n = 0;  // parameters given
+  char final = 0;
+  bool bad = false;
+
+  long Param(int i, long absent) const { return i < n && p[i] >= 0 ? p[i] : absent; }
+};
+
+Named Named_Of_Letter(char c) {
+  switch (c) {
+    case 'A':
+      return Named::Up;
+    case 'B':
+      return Named::Down;
+    case 'C':
+      return Named::Right;
+    case 'D':
+      return Named::Left;
+    case 'H':
+      return Named::Home;
+    case 'F':
+      return Named::End;
+    case 'E':
+      return Named::Begin;
+    case 'P':
+      return Named::F1;
+    case 'Q':
+      return Named::F2;
+    case 'R':
+      return Named::F3;
+    case 'S':
+      return Named::F4;
+    default:
+      return Named::None;
+  }
+}
+
+// The number of the `CSI n ~` keys; `shifted` is set for the numbers that mean Shift-F3 to
+// Shift-F10 on the Linux console and rxvt.
+Named Named_Of_Number(long n, bool& shifted) {
+  shifted = false;
+  switch (n) {
+    case 1:
+    case 7:
+      return Named::Home;
+    case 2:
+      return Named::Ins;
+    case 3:
+      return Named::Del;
+    case 4:
+    case 8:
+      return Named::End;
+    case 5:
+      return Named::PgUp;
+    case 6:
+      return Named::PgDn;
+    case 11:
+      return Named::F1;
+    case 12:
+      return Named::F2;
+    case 13:
+      return Named::F3;
+    case 14:
+      return Named::F4;
+    case 15:
+      return Named::F5;
+    case 17:
+      return Named::F6;
+    case 18:
+      return Named::F7;
+    case 19:
+      return Named::F8;
+    case 20:
+      return Named::F9;
+    case 21:
+      return Named::F10;
+    case 23:
+      return Named::F11;
+    case 24:
+      return Named::F12;
+    default:
+      break;
+  }
+  static constexpr long Shifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (int i = 0; i < 8; ++i) {
+    if (Shifted[i] == n) {
+      shifted = true;
+      return static_cast<Named>(static_cast<int>(Named::F3) + i);
+    }
+  }
+  return Named::None;
+}
+
+void Emit_Csi(const Csi& c, unsigned extra, std::vector<Input_Event>& out) {
+  if (c.bad) return;
+  if (c.marker == '<') {
+    if ((c.final != 'M' && c.final != 'm') || c.n != 3) return;
+    long b = c.Param(0, -1), x = c.Param(1, 0), y = c.Param(2, 0);
+    if (b < 0 || (b & 128)) return;
+    if (b & 64) {
+      if ((b & 3) < 2 && c.final == 'M')
+        Emit_Mouse((b & 3) ? Mouse_Report::Wheel_Down : Mouse_Report::Wheel_Up, 0, x, y, out);
+    } else if (b & 32) {
+      Emit_Mouse(Mouse_Report::Motion, 0, x, y, out);
+    } else if ((b & 3) != 3) {
+      Emit_Mouse(c.final == 'M' ? Mouse_Report::Press : Mouse_Report::Release,
+                 static_cast<int>(b & 3), x, y, out);
+    } else if (c.final == 'm') {
+      Emit_Mouse(Mouse_Report::Release, -1, x, y, out);
+    }
+    return;
+  }
+  if (c.marker != 0) return;  // replies and private sequences are no keys
+  unsigned mods = Mods_From(c.Param(1, 1)) | extra;
+  switch (c.final) {
+    case '~':
+    case '$':
+    case '^':
+    case '@': {
+      if (c.final == '~' && c.Param(0, 0) == 27 && c.n == 3)  // xterm modifyOtherKeys
+        return Emit_Character(c.Param(2, -1), Mods_From(c.Param(1, 1)) | extra, out);
+      if (c.n > 2 || (c.final != '~' && c.n > 1)) return;
+      bool shifted;
+      Named k = Named_Of_Number(c.Param(0, 0), shifted);
+      if (shifted) mods |= Shift;
+      if (c.final == '$') mods |= Shift;
+      if (c.final == '^') mods |= Ctrl;
+      if (c.final == '@') mods |= Ctrl | Shift;
+      return Emit_Named(k, mods, out);
+    }
+    case 'u':
+      if (c.n < 1 || c.n > 3) return;
+      return Emit_Character(c.Param(0, -1), mods, out);
+    case 'Z':
+      if (c.n > 2) return;
+      return Emit_Character(9, mods | Shift, out);
+    case 'M':
+      if (c.n == 3) Emit_Legacy_Mouse(c.Param(0, 0) - 32, c.Param(1, 0), c.Param(2, 0), out);
+      return;
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt: Shift with an arrow
+      if (c.n != 0) return;
+      return Emit_Named(Named_Of_Letter(static_cast<char>(c.final - 32)), Shift | extra, out);
+    default:
+      // xterm puts 1 before the modifier; anything else (a cursor report, say) is no key.
+      if (c.n > 2 || c.Param(0, 1) != 1) return;
+      return Emit_Named(Named_Of_Letter(c.final), mods, out);
+  }
+}
+
+bool Is_Final(uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+
+// "ESC [" at s[0..1].
+Step Decode_Csi(std::string_view s, bool final, unsigned extra, std::vector<Input_Event>& out) {
+  const size_t all = s.size();
+  size_t i = 2;
+  if (i >= all) {
+    if (final) Emit_Character('[', Alt | extra, out);
+    return {final ? all : 0};
+  }
+  auto b = static_cast<uint8_t>(s[i]);
+  if (b == '[') {  // Linux console F1-F5: CSI [ A-E
+    if (i + 1 >= all) return {final ? all : 0};
+    auto k = static_cast<uint8_t>(s[i + 1]);
+    if (k >= 'A' && k <= 'E') {
+      Emit_Named(static_cast<Named>(static_cast<int>(Named::F1) + (k - 'A')), extra, out);
+      return {i + 2};
+    }
+    return {Is_Final(k) ? i + 2 : i + 1};
+  }
+  if (b == 'M') {  // X10 mouse: CSI M and three bytes, each 32 more than its value
+    if (i + 4 > all) return {final ? all : 0};
+    auto cb = static_cast<uint8_t>(s[i + 1]), cx = static_cast<uint8_t>(s[i + 2]),
+         cy = static_cast<uint8_t>(s[i + 3]);
+    if (cb < 32 || cx < 32 || cy < 32) return {i + 1};
+    Emit_Legacy_Mouse(cb - 32, cx - 32, cy - 32, out);
+    return {i + 4};
+  }
+  Csi c;
+  if (b >= '<' && b <= '?') {
+    c.marker = static_cast<char>(b);
+    ++i;
+  }
+  bool in_sub = false;  // after ':' the sub-parameters of a parameter are skipped
+  bool digits = false;
+  for (; i < all; ++i) {
+    b = static_cast<uint8_t>(s[i]);
+    if (b >= '0' && b <= '9') {
+      if (!digits && !in_sub) {
+        if (c.n < Max_Parameters) c.p[c.n] = 0;
+        ++c.n;
+        digits = true;
+      }
+      if (!in_sub && c.n <= Max_Parameters) {
+        long& p = c.p[c.n - 1];
+        p = p > 9999999 ? p : p * 10 + (b - '0');
+      }
+    } else if (b == ';') {
+      if (!digits && !in_sub) {  // an empty parameter
+        if (c.n < Max_Parameters) c.p[c.n] = -1;
+        ++c.n;
+      }
+      digits = in_sub = false;
+    } else if (b == ':') {
+      if (!digits && !in_sub) {
+        if (c.n < Max_Parameters) c.p[c.n] = -1;
+        ++c.n;
+      }
+      in_sub = true;
+    } else if (b >= 0x3C && b <= 0x3F) {
+      c.bad = true;  // a marker out of place
+    } else if (b == '$' && c.marker == 0) {
+      c.final = '$';  // rxvt's Shift suffix ends the sequence
+      break;
+    } else if (b >= 0x20 && b <= 0x2F) {
+      c.bad = true;  // intermediate bytes: no key has them
+    } else if (Is_Final(b)) {
+      c.final = static_cast<char>(b);
+      break;
+    } else {
+      return {i};  // a control byte cuts the sequence off; it is read on its own
+    }
+    if (i >= Max_Csi_Length) return {i + 1, true};
+  }
+  if (i >= all) return {final ? all : 0};
+  if (c.n > Max_Parameters) c.bad = true;
+  if (c.n > 0 && !digits && !in_sub && s[i - 1] == ';') {  // a trailing empty parameter
+    if (c.n < Max_Parameters) c.p[c.n] = -1;
+    ++c.n;
+  }
+  Emit_Csi(c, extra, out);
+  return {i + 1};
+}
+
+// "ESC O" at s[0..1].
+Step Decode_Ss3(std::string_view s, bool final, unsigned extra, std::vector<Input_Event>& out) {
+  const size_t all = s.size();
+  size_t i = 2;
+  long mods = 1;
+  bool digits = false;
+  while (i < all && s[i] >= '0' && s[i] <= '9') {  // old xterm: ESC O 5 D
+    if (i >= 4) return {i, true};
+    mods = (digits ? mods * 10 : 0) + (s[i] - '0');
+    digits = true;
+    ++i;
+  }
+  if (i >= all) {
+    if (!final) return {0};
+    if (!digits) Emit_Character('O', Alt | extra, out);
+    return {all};
+  }
+  auto b = static_cast<uint8_t>(s[i]);
+  if (!Is_Final(b)) {
+    if (digits) return {i};
+    Emit_Character('O', Alt | extra, out);  // Alt-O, then whatever follows on its own
+    return {2};
+  }
+  unsigned m = Mods_From(mods) | extra;
+  if (b >= 'a' && b <= 'd') {  // rxvt: Ctrl with an arrow
+    Emit_Named(Named_Of_Letter(static_cast<char>(b - 32)), m | Ctrl, out);
+  } else if (Named k = Named_Of_Letter(static_cast<char>(b)); k != Named::None) {
+    Emit_Named(k, m, out);
+  } else {
+    // The keypad in application mode.
+    static constexpr std::string_view From = "MIjklmnopqrstuvwxyX", To = "\r\t*+,-./0123456789=";
+    size_t at = From.find(static_cast<char>(b));
+    if (at != std::string_view::npos) Emit_Character(To[at], m, out);
+  }
+  return {i + 1};
+}
+
+// Length of a UTF-8 sequence by its first byte; 0 when it cannot start one.
+int Utf8_Length(uint8_t b) {
+  if (b < 0x80) return 1;
+  if (b < 0xC2) return 0;
+  if (b < 0xE0) return 2;
+  if (b < 0xF0) return 3;
+  if (b < 0xF5) return 4;
+  return 0;
+}
+
+// A UTF-8 character at s[0]: its length, 0 when more bytes must come, -1 when it is not one.
+int Utf8_Char(std::string_view s, char32_t& u) {
+  auto b = static_cast<uint8_t>(s[0]);
+  int len = Utf8_Length(b);
+  if (len == 0) return -1;
+  u = len == 1 ? b : b & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    if (static_cast<size_t>(k) >= s.size()) return 0;
+    auto c = static_cast<uint8_t>(s[k]);
+    if ((c & 0xC0) != 0x80) return -1;
+    u = (u << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (u < Least[len] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
+  return len;
+}
+
+Step Decode_One(std::string_view s, bool utf8, bool final, std::vector<Input_Event>& out);
+
+// ESC at s[0].
+Step Decode_Escape(std::string_view s, bool utf8, bool final, std::vector<Input_Event>& out) {
+  if (s.size() < 2) {
+    if (final) Emit_Key(27, 0, out);
+    return {final ? 1u : 0u};
+  }
+  auto b = static_cast<uint8_t>(s[1]);
+  if (b == '[') return Decode_Csi(s, final, 0, out);
+  if (b == 'O') return Decode_Ss3(s, final, 0, out);
+  if (b == Esc) {
+    // rxvt sends Alt with a key as ESC before the key's sequence; otherwise it is two Escs.
+    if (s.size() < 3) {
+      if (!final) return {0};
+    } else if (s[2] == '[' || s[2] == 'O') {
+      Step inner = s[2] == '[' ? Decode_Csi(s.substr(1), final, Alt, out)
+                               : Decode_Ss3(s.substr(1), final, Alt, out);
+      if (inner.consumed == 0) return inner;
+      return {inner.consumed + 1, inner.skip};
+    }
+    Emit_Key(27, 0, out);
+    return {1};
+  }
+  if (b < 0x80 || !utf8) {
+    Emit_Character(b, Alt, out);  // Alt with a key: ESC and the key
+    return {2};
+  }
+  char32_t u;
+  int len = Utf8_Char(s.substr(1), u);
+  if (len == 0) return {final ? s.size() : 0};
+  return {len < 0 ? 1u : static_cast<size_t>(len) + 1};  // Alt with a non-ASCII key: nothing
+}
+
+Step Decode_One(std::string_view s, bool utf8, bool final, std::vector<Input_Event>& out) {
+  auto b = static_cast<uint8_t>(s[0]);
+  if (b == Esc) return Decode_Escape(s, utf8, final, out);
+  if (b < 0x80) {
+    Emit_Character(b, 0, out);
+    return {1};
+  }
+  if (!utf8) {
+    Emit_Meta(b, out);
+    return {1};
+  }
+  char32_t u;
+  int len = Utf8_Char(s, u);
+  if (len == 0 && !final) return {0};
+  if (len <= 0) {
+    Emit_Meta(b, out);
+    return {1};
+  }
+  int cp = Unicode_To_Cp437(u);
+  if (cp > 0) Emit_Key(static_cast<uint8_t>(cp), 0, out);
+  return {static_cast<size_t>(len)};
+}
+
+}  // namespace
+
+void Key_Parser::Feed(std::string_view bytes, int64_t now_ms, std::vector<Input_Event>& out) {
+  Expire(now_ms, out);
+  if (bytes.empty()) return;
+  held_.append(bytes);
+  held_since_ = now_ms;
+  Decode(false, out);
+}
+
+void Key_Parser::Expire(int64_t now_ms, std::vector<Input_Event>& out) {
+  if (!held_.empty() && now_ms >= Deadline()) Decode(true, out);
+}
+
+void Key_Parser::Decode(bool final, std::vector<Input_Event>& out) {
+  size_t pos = 0;
+  while (pos < held_.size()) {
+    if (skipping_) {
+      auto b = static_cast<uint8_t>(held_[pos]);
+      if (b >= 0x20 && b <= 0x3F) {
+        ++pos;
+        continue;
+      }
+      skipping_ = false;
+      if (Is_Final(b)) {
+        ++pos;
+        continue;
+      }
+    }
+    Step step = Decode_One(std::string_view(held_).substr(pos), utf8_, final, out);
+    if (step.consumed == 0) break;
+    pos += step.consumed;
+    skipping_ = step.skip;
+  }
+  held_.erase(0, pos);
+}
+
+}  // namespace platform
