@@ -370,7 +370,10 @@ TEST(Key_Parser, RandomBytesNeverCrashAndLeaveNothingHeld) {
     p.Expire(t + 1000, out);
     EXPECT_EQ(p.Deadline(), -1);
     for (const Input_Event& e : out) {
-      if (e.kind == Input_Event::Mouse) EXPECT_GE(e.mouse.column, 1);
+      if (e.kind == Input_Event::Mouse) {
+        EXPECT_GE(e.mouse.column, 1);
+        EXPECT_GE(e.mouse.row, 1);
+      }
     }
   }
 }
