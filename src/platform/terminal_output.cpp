@@ -39,88 +39,36 @@ constexpr std::string_view Ascii_High =
     "aBGpSsutFTOd8fen"
     "=+><()/~o..vn2# ";
 
-// The VT100 line-drawing character that draws a CP437 byte, or 0.
-char Acs_Char(uint8_t b) {
-  switch (b) {
-    case 218:
-    case 201:
-    case 214:
-    case 213:
-      return 'l';
-    case 191:
-    case 187:
-    case 183:
-    case 184:
-      return 'k';
-    case 192:
-    case 200:
-    case 211:
-    case 212:
-      return 'm';
-    case 217:
-    case 188:
-    case 189:
-    case 190:
-      return 'j';
-    case 196:
-    case 205:
-      return 'q';
-    case 179:
-    case 186:
-      return 'x';
-    case 195:
-    case 204:
-    case 198:
-    case 199:
-      return 't';
-    case 180:
-    case 185:
-    case 181:
-    case 182:
-      return 'u';
-    case 194:
-    case 203:
-    case 209:
-    case 210:
-      return 'w';
-    case 193:
-    case 202:
-    case 207:
-    case 208:
-      return 'v';
-    case 197:
-    case 206:
-    case 216:
-    case 215:
-      return 'n';
-    case 176:
-    case 177:
-    case 178:
-      return 'a';
-    case 219:
-    case 254:
-      return '0';
-    case 4:
-      return '`';
-    case 248:
-      return 'f';
-    case 241:
-      return 'g';
-    case 243:
-      return 'y';
-    case 242:
-      return 'z';
-    case 227:
-      return '{';
-    case 156:
-      return '}';
-    case 249:
-    case 250:
-      return '~';
-    default:
-      return 0;
-  }
-}
+// The VT100 line-drawing character that draws each CP437 byte, 0 where none does. Double
+// lines have no such form and are drawn single.
+constexpr std::array<char, 256> Acs_Chars = [] {
+  std::array<char, 256> t{};
+  auto set = [&t](char vt, std::string_view glyphs) {
+    for (char c : glyphs) t[static_cast<uint8_t>(c)] = vt;
+  };
+  set('l', "┌╔╓╒"_cp);
+  set('k', "┐╗╖╕"_cp);
+  set('m', "└╚╙╘"_cp);
+  set('j', "┘╝╜╛"_cp);
+  set('q', "─═"_cp);
+  set('x', "│║"_cp);
+  set('t', "├╠╞╟"_cp);
+  set('u', "┤╣╡╢"_cp);
+  set('w', "┬╦╤╥"_cp);
+  set('v', "┴╩╧╨"_cp);
+  set('n', "┼╬╪╫"_cp);
+  set('a', "░▒▓"_cp);
+  set('0', "█■"_cp);
+  set('`', "♦"_cp);
+  set('f', "°"_cp);
+  set('g', "±"_cp);
+  set('y', "≤"_cp);
+  set('z', "≥"_cp);
+  set('{', "π"_cp);
+  set('}', "£"_cp);
+  set('~', "∙·"_cp);
+  return t;
+}();
 
 std::string Number(int n) {
   return std::to_string(n);
@@ -147,7 +95,7 @@ Frame_Writer::Frame_Writer(const Output_Caps& caps) : caps_(caps) {
       g.bytes = Utf8_Of(Cp437_To_Unicode[b]);
       continue;
     }
-    char vt = Acs_Char(static_cast<uint8_t>(b));
+    char vt = Acs_Chars[b];
     for (size_t i = 0; vt != 0 && i + 1 < caps_.acsc.size(); i += 2) {
       if (caps_.acsc[i] == vt) {
         g.bytes = caps_.acsc.substr(i + 1, 1);
