@@ -29,6 +29,10 @@ struct Output_Caps {
   bool linux_console = false;  // the Linux console sets cursor shapes with CSI ? N c
 };
 
+// The capabilities of the terminal named by TERM (terminfo) on fd, and whether the locale is
+// UTF-8. A terminal unknown to terminfo is taken to have eight colours.
+Output_Caps Read_Output_Caps(int fd);
+
 class Output_Sink {
  public:
   virtual ~Output_Sink() = default;

@@ -1,0 +1,390 @@
+#include "platform/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/key_parser.h"
+#include "platform/terminal_mouse.h"
+#include "platform/terminal_output.h"
+#include "platform/terminal_signals.h"
+
+namespace platform {
+namespace {
+
+// Taking the terminal over; Leave_Modes undoes it in the reverse order.
+constexpr std::string_view Enter_Modes =
+    "\x1b[?1049h"                                   // the alternate screen
+    "\x1b[?25l"                                     // no cursor until a frame shows one
+    "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"  // every mouse motion, in SGR reports
+    "\x1b[?1036s\x1b[?1036h"                        // xterm: keep the user's meta mode, Alt as Esc
+    "\x1b[>1u";                                     // kitty: Esc and Alt keys unambiguous
+
+std::string Leave_Modes(const Output_Caps& caps) {
+  return std::string("\x1b[<u") + "\x1b[?1036r" + "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l" +
+         caps.exit_acs + "\x1b[0m" +
+         (caps.linux_console ? "\x1b[?0c" : "\x1b[0 q") +  // the user's own cursor shape
+         "\x1b[?25h" + "\x1b[?1049l";
+}
+
+constexpr int Screen_Rows_Shown = 25;
+constexpr size_t Key_Buffer_Size = 256;  // bytes; a key beyond it is lost, as on a full BIOS buffer
+
+int64_t Now_Ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Writes a frame to the terminal: one write() unless the terminal takes only part of it.
+class Fd_Sink : public Output_Sink {
+ public:
+  explicit Fd_Sink(int fd) : fd_(fd) {}
+  void Write(std::string_view bytes) override {
+    while (!bytes.empty() && !gone_) {
+      ssize_t n = write(fd_, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<size_t>(n));
+      } else if (n < 0 && errno == EAGAIN) {
+        pollfd p{fd_, POLLOUT, 0};
+        poll(&p, 1, 100);
+      } else if (n == 0 || errno != EINTR) {
+        gone_ = true;  // the terminal went away; what it would have shown does not matter
+      }
+    }
+  }
+
+ private:
+  int fd_;
+  bool gone_ = false;
+};
+
+class Terminal;
+Terminal* exit_terminal = nullptr;  // restored by the exit handler when the program just exits
+void Restore_At_Exit();
+
+class Terminal final : public Console {
+ public:
+  Terminal(int in, int out, const termios& saved, const Output_Caps& caps, bool signals)
+      : in_(in),
+        out_(out),
+        saved_(saved),
+        caps_(caps),
+        signals_(signals),
+        leave_(Leave_Modes(caps)),
+        writer_(caps),
+        sink_(out),
+        parser_(caps.utf8),
+        mode_(caps.colours == Output_Caps::Mono ? Mode_Mono_80x25 : Mode_Colour_80x25) {
+    Clear_Memory();
+  }
+
+  ~Terminal() override {
+    Restore();
+    if (signals_) {
+      Remove_Signal_Handlers();
+      exit_terminal = nullptr;
+    }
+  }
+
+  bool Start(std::string& why) {
+    if (signals_ && !Install_Signal_Handlers(why)) return false;
+    Enter();
+    mouse_.Reset(Text_Rows());
+    if (signals_) {
+      exit_terminal = this;
+      static const bool registered = std::atexit(Restore_At_Exit) == 0;
+      (void)registered;
+    }
+    return true;
+  }
+
+  // --- video ---
+  int Video_Mode() override { return mode_; }
+  void Set_Video_Mode(int mode) override {
+    mode_ = mode;
+    Clear_Memory();
+  }
+  int Text_Rows() override { return Screen_Rows_Shown; }
+  Cell* Video_Memory() override { return memory_; }
+
+  // --- cursor ---
+  void Set_Cursor_Pos(int column, int row) override {
+    column_ = column;
+    row_ = row;
+  }
+  void Get_Cursor_Pos(int& column, int& row) override {
+    column = column_;
+    row = row_;
+  }
+  void Set_Cursor_Shape(int first, int last) override {
+    first_ = first;
+    last_ = last;
+  }
+  void Get_Cursor_Shape(int& first, int& last) override {
+    first = first_;
+    last = last_;
+  }
+
+  // --- keyboard ---
+  bool Key_Available() override {
+    if (keys_.empty()) Pump(0);
+    return !keys_.empty();
+  }
+  int Read_Key() override {
+    Flush();
+    while (keys_.empty()) Pump(-1);
+    int k = keys_.front();
+    keys_.pop_front();
+    return k;
+  }
+  void Wait_Input() override {
+    Flush();
+    while (keys_.empty() && !mouse_.Changed()) Pump(-1);
+  }
+
+  // --- mouse ---
+  bool Mouse_Reset() override {
+    mouse_.Reset(Text_Rows());
+    return true;  // reports are asked for; a terminal without them just never sends any
+  }
+  Mouse_State Mouse_Read() override { return mouse_.Read(); }
+  int Mouse_Presses(int button) override { return mouse_.Presses(button); }
+  void Mouse_Set_Pos(int x, int y) override { mouse_.Set_Pos(x, y); }
+
+  // --- speaker and timer ---
+  void Sound(int hertz) override {
+    if (hertz > 0) bell_ = true;  // rung with the next frame; the terminal decides how long
+  }
+  void No_Sound() override {}
+  void Delay(int milliseconds) override {
+    Flush();
+    int64_t end = Now_Ms() + milliseconds;
+    for (int64_t left; (left = end - Now_Ms()) > 0;) Pump(static_cast<int>(left));
+  }
+
+  // --- leaving ---
+  void Restore() override { Leave(); }
+  [[noreturn]] void Exit(int code) override {
+    Restore();
+    std::exit(code);
+  }
+
+  void Leave() {
+    if (!entered_) return;
+    entered_ = false;
+    Disarm_Fault_Reset();
+    sink_.Write(leave_);
+    tcdrain(out_);
+    Drain_Input();
+    tcsetattr(in_, TCSAFLUSH, &saved_);
+    parser_ = Key_Parser(caps_.utf8);
+  }
+
+ private:
+  void Clear_Memory() {
+    for (Cell& c : memory_) c = Cell{' ', 7};
+    column_ = row_ = 1;
+    if (mode_ == Mode_Mono_80x25)
+      first_ = 12, last_ = 13;
+    else
+      first_ = 6, last_ = 7;
+  }
+
+  void Set_Raw() {
+    // Keys as they come, 8 bits, no echo, no output processing. Signals stay on: Ctrl-C and
+    // Ctrl-Z do what the user expects of any program. Reads never block (poll says when).
+    termios raw = saved_;
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_, TCSAFLUSH, &raw);
+  }
+
+  void Enter() {
+    Set_Raw();
+    sink_.Write(Enter_Modes);
+    Read_Size();
+    writer_.Invalidate();
+    entered_ = true;
+    if (signals_) Arm_Fault_Reset(leave_, out_, in_, saved_);
+  }
+
+  // Mouse reports still under way when reporting was switched off must not reach the shell.
+  void Drain_Input() {
+    int64_t end = Now_Ms() + 100;
+    char buffer[512];
+    for (int64_t left; (left = end - Now_Ms()) > 0;) {
+      pollfd p{in_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 20))) <= 0) break;
+      if (read(in_, buffer, sizeof buffer) <= 0) break;
+    }
+  }
+
+  void Read_Size() {
+    winsize ws{};
+    if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      columns_ = ws.ws_col;
+      rows_ = ws.ws_row;
+    } else {
+      columns_ = Screen_Columns;
+      rows_ = Screen_Rows_Shown;
+    }
+    writer_.Set_Size(columns_, rows_);
+  }
+
+  void Flush() {
+    if (!entered_) return;
+    Frame_Cursor cursor{column_, row_, Cursor_Look_Of(first_, last_)};
+    writer_.Show(memory_, Text_Rows(), cursor, bell_, sink_);
+    bell_ = false;
+  }
+
+  // One wait of at most timeout_ms (-1: no limit) for keys, mouse reports or a signal; what
+  // came is taken in. A sequence's Esc time also ends the wait.
+  void Pump(int timeout_ms) {
+    int64_t now = Now_Ms();
+    int wait = timeout_ms;
+    if (int64_t due = parser_.Deadline(); due >= 0) {
+      int until = static_cast<int>(std::max<int64_t>(0, due - now));
+      wait = wait < 0 ? until : std::min(wait, until);
+    }
+    pollfd fds[2] = {{in_, POLLIN, 0}, {signals_ ? Signal_Wake_Fd() : -1, POLLIN, 0}};
+    int ready = poll(fds, 2, wait);
+    now = Now_Ms();
+    Handle_Signals();
+    std::vector<Input_Event> events;
+    if (ready > 0 && fds[0].revents != 0) {
+      char buffer[4096];
+      ssize_t got = read(in_, buffer, sizeof buffer);
+      if (got > 0)
+        parser_.Feed(std::string_view(buffer, static_cast<size_t>(got)), now, events);
+      else if ((got == 0 && (fds[0].revents & (POLLHUP | POLLERR))) ||
+               (got < 0 && errno != EINTR && errno != EAGAIN))
+        Hang_Up();
+    }
+    parser_.Expire(now, events);
+    Take(events);
+  }
+
+  void Take(const std::vector<Input_Event>& events) {
+    int left = std::max(0, (columns_ - Screen_Columns) / 2);
+    int top = std::max(0, (rows_ - Text_Rows()) / 2);
+    for (const Input_Event& e : events) {
+      if (e.kind == Input_Event::Mouse) {
+        mouse_.Apply(e.mouse, std::clamp(e.mouse.column - left, 1, Screen_Columns),
+                     std::clamp(e.mouse.row - top, 1, Text_Rows()));
+      } else if (keys_.size() + 2 <= Key_Buffer_Size) {
+        keys_.push_back(e.key.ch);
+        if (e.key.ch == 0) keys_.push_back(e.key.scan);
+      }
+    }
+  }
+
+  void Handle_Signals() {
+    if (!signals_) return;
+    while (int sig = Take_Signal()) {
+      switch (sig) {
+        case SIGWINCH:
+          Read_Size();
+          Flush();
+          break;
+        case SIGTSTP: {
+          bool was_entered = entered_;
+          Leave();
+          Raise_Default(SIGTSTP);  // stopped here until continued
+          Forget_Signal(SIGCONT);
+          if (was_entered) {
+            Enter();
+            Flush();
+          }
+          break;
+        }
+        case SIGCONT:
+          // Continued after a stop we did not see coming: the shell may have reset the
+          // terminal's settings, and what it shows is not known.
+          if (entered_) {
+            Set_Raw();
+            Read_Size();
+            writer_.Invalidate();
+            Flush();
+          }
+          break;
+        default:
+          Die_By(sig);
+      }
+    }
+  }
+
+  [[noreturn]] void Die_By(int sig) {
+    Leave();
+    Raise_Default(sig);
+    _exit(128 + sig);
+  }
+
+  [[noreturn]] void Hang_Up() { Die_By(SIGHUP); }
+
+  int in_, out_;
+  termios saved_;
+  Output_Caps caps_;
+  bool signals_;
+  std::string leave_;
+  Frame_Writer writer_;
+  Fd_Sink sink_;
+  Key_Parser parser_;
+  Virtual_Mouse mouse_;
+  std::deque<uint8_t> keys_;
+  bool entered_ = false;
+  bool bell_ = false;
+  int columns_ = Screen_Columns, rows_ = Screen_Rows_Shown;
+
+  Cell memory_[Max_Screen_Rows * Screen_Columns];
+  int mode_;
+  int column_ = 1, row_ = 1, first_ = 6, last_ = 7;
+};
+
+void Restore_At_Exit() {
+  if (exit_terminal != nullptr) exit_terminal->Leave();
+}
+
+}  // namespace
+
+std::unique_ptr<Console> Open_Terminal_On(int in_fd, int out_fd, bool handle_signals,
+                                          std::string& why) {
+  termios saved{};
+  if (tcgetattr(in_fd, &saved) != 0) {
+    why = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    return nullptr;
+  }
+  auto terminal =
+      std::make_unique<Terminal>(in_fd, out_fd, saved, Read_Output_Caps(out_fd), handle_signals);
+  if (!terminal->Start(why)) return nullptr;
+  return terminal;
+}
+
+std::unique_ptr<Console> Open_Terminal(std::string& why) {
+  for (auto [fd, name] : {std::pair{STDIN_FILENO, "input"}, {STDOUT_FILENO, "output"}}) {
+    if (!isatty(fd)) {
+      why = std::string("a terminal is needed, but standard ") + name + " is not one";
+      return nullptr;
+    }
+  }
+  return Open_Terminal_On(STDIN_FILENO, STDOUT_FILENO, true, why);
+}
+
+}  // namespace platform

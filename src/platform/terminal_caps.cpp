@@ -1,0 +1,58 @@
+// terminfo is read here and nowhere else: its header defines macros with everyday names
+// (columns, lines), so it comes last.
+#include <langinfo.h>
+#include <strings.h>
+#include <term.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/terminal_output.h"
+
+namespace platform {
+namespace {
+
+bool Locale_Is_Utf8() {
+  const char* now = std::setlocale(LC_CTYPE, nullptr);
+  std::string keep = now != nullptr ? now : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* set = nl_langinfo(CODESET);
+    utf8 = set != nullptr && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "utf8") == 0);
+  }
+  std::setlocale(LC_CTYPE, keep.c_str());
+  return utf8;
+}
+
+std::string String_Cap(const char* name) {
+  char* s = tigetstr(name);
+  return s != nullptr && s != reinterpret_cast<char*>(-1) ? std::string(s) : std::string();
+}
+
+}  // namespace
+
+Output_Caps Read_Output_Caps(int fd) {
+  Output_Caps caps;
+  caps.utf8 = Locale_Is_Utf8();
+  const char* term = std::getenv("TERM");
+  caps.linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  int error = 0;
+  if (setupterm(nullptr, fd, &error) != 0) {
+    caps.colours = Output_Caps::Eight;
+    return caps;
+  }
+  int colours = tigetnum("colors");
+  caps.colours = colours >= 16  ? Output_Caps::Sixteen
+                 : colours >= 8 ? Output_Caps::Eight
+                                : Output_Caps::Mono;
+  caps.acsc = String_Cap("acsc");
+  caps.enter_acs = String_Cap("smacs");
+  caps.exit_acs = String_Cap("rmacs");
+  if (caps.enter_acs.empty() || caps.exit_acs.empty()) caps.acsc.clear();
+  del_curterm(cur_term);
+  return caps;
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// The mouse driver behind a terminal: a pointer of its own in pixels, moved by what the terminal
+// reports.
+//
+// The terminal reports cells; the program's pointer lives in pixels, 8 to a cell, and only moves
+// by the motion reported (8 pixels a cell), so the program may put it where it likes
+// (Set_Pos) without the user's hand having to follow. A wheel notch moves the pointer 3 cells up
+// or down, which a reader that recentres the pointer after each step sees as one step; notches
+// that came together are handed out one per Read so that none is lost.
+#pragma once
+
+#include <deque>
+
+#include "platform/console.h"
+#include "platform/key_parser.h"
+
+namespace platform {
+
+class Virtual_Mouse {
+ public:
+  static constexpr int Pixels_Per_Cell = 8;
+  static constexpr int Wheel_Cells = 3;
+
+  // As the driver's reset: pointer in the middle of a screen of `rows` text rows, buttons up,
+  // counts cleared.
+  void Reset(int rows);
+  // A report whose cell has been mapped onto the text screen (1-based). True when the pointer or
+  // a button changed.
+  bool Apply(const Mouse_Report& report, int column, int row);
+  // The state now, after one waiting wheel step. A button pressed since the last Read reads as
+  // down once, even when it was let go already.
+  Mouse_State Read();
+  // Presses of a button (Button_Left, Button_Right) since the last call for it.
+  int Presses(int button);
+  void Set_Pos(int x, int y);
+  // Something changed since the last Read (or a wheel step waits).
+  bool Changed() const { return changed_ || !wheel_.empty(); }
+
+ private:
+  bool Move(int dx, int dy);  // true when the pointer moved
+
+  int x_ = 320, y_ = 100;
+  int max_x_ = 639, max_y_ = 199;
+  int held_ = 0;     // buttons down now
+  int latched_ = 0;  // buttons pressed since the last Read
+  int presses_[2] = {0, 0};
+  bool has_last_ = false;  // the terminal reported a cell before
+  int last_column_ = 0, last_row_ = 0;
+  bool changed_ = false;
+  std::deque<int> wheel_;  // waiting notches: -1 up, +1 down
+};
+
+}  // namespace platform
