@@ -2,7 +2,6 @@
 // (columns, lines), so it comes last.
 #include <langinfo.h>
 #include <strings.h>
-#include <term.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -10,6 +9,9 @@
 #include <string>
 
 #include "platform/terminal_output.h"
+// clang-format off
+#include <term.h>
+// clang-format on
 
 namespace platform {
 namespace {
