@@ -49,10 +49,16 @@ Output_Caps Read_Output_Caps(int fd) {
   caps.colours = colours >= 16  ? Output_Caps::Sixteen
                  : colours >= 8 ? Output_Caps::Eight
                                 : Output_Caps::Mono;
-  caps.acsc = String_Cap("acsc");
-  caps.enter_acs = String_Cap("smacs");
-  caps.exit_acs = String_Cap("rmacs");
-  if (caps.enter_acs.empty() || caps.exit_acs.empty()) caps.acsc.clear();
+  if (!caps.utf8) {  // a UTF-8 terminal draws lines as the characters they are
+    caps.acsc = String_Cap("acsc");
+    caps.enter_acs = String_Cap("smacs");
+    caps.exit_acs = String_Cap("rmacs");
+    if (caps.enter_acs.empty() || caps.exit_acs.empty()) {
+      caps.acsc.clear();  // no way in and out of the set: ASCII stand-ins only
+      caps.enter_acs.clear();
+      caps.exit_acs.clear();
+    }
+  }
   del_curterm(cur_term);
   return caps;
 }

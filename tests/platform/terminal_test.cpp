@@ -1,0 +1,257 @@
+// The real console on a pseudo-terminal: what it sends the terminal, how it reads keys and the
+// mouse. (Signals and the whole program are tried end to end in tests/e2e.)
+#include "platform/terminal.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Pty_Terminal : ::testing::Test {
+  int master = -1, slave = -1;
+  std::unique_ptr<platform::Console> con;
+
+  std::thread reader;
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::string output;  // what the program sent the terminal, not yet looked at
+  std::atomic<bool> stop{false};
+
+  void Open(unsigned short columns = 80, unsigned short rows = 25) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    winsize ws{rows, columns, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    // The terminal side must be read all the time, or a large frame would block the writer.
+    reader = std::thread([this] {
+      char buffer[4096];
+      while (!stop) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) continue;
+        std::lock_guard<std::mutex> g(lock);
+        output.append(buffer, static_cast<size_t>(n));
+        arrived.notify_all();
+      }
+    });
+    std::string why;
+    con = platform::Open_Terminal_On(slave, slave, false, why);
+    ASSERT_TRUE(con) << why;
+  }
+
+  void TearDown() override {
+    con.reset();
+    stop = true;
+    if (reader.joinable()) reader.join();
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Mouse reports, then a key: once the key is read, the reports before it have been taken in.
+  void Type_Then_Read(const std::string& reports) {
+    Type(reports + "z");
+    EXPECT_EQ(con->Read_Key(), 'z');
+  }
+
+  // Everything sent up to and including `needle` (waiting for it up to two seconds).
+  std::string Sent_Through(const std::string& needle) {
+    std::unique_lock<std::mutex> g(lock);
+    arrived.wait_for(g, 2s, [&] { return output.find(needle) != std::string::npos; });
+    size_t at = output.find(needle);
+    if (at == std::string::npos) return "(not sent: " + needle + ") " + output;
+    std::string taken = output.substr(0, at + needle.size());
+    output.erase(0, at + needle.size());
+    return taken;
+  }
+  std::string Sent_Now() {
+    std::this_thread::sleep_for(50ms);  // only to show that nothing more comes
+    std::lock_guard<std::mutex> g(lock);
+    return std::exchange(output, std::string());
+  }
+
+  termios Settings() {
+    termios t{};
+    tcgetattr(slave, &t);
+    return t;
+  }
+
+  void Write_Text(int column, int row, const std::string& text) {
+    platform::Cell* cells = con->Video_Memory();
+    for (size_t i = 0; i < text.size(); ++i)
+      cells[(row - 1) * 80 + column - 1 + static_cast<int>(i)] = {static_cast<uint8_t>(text[i]),
+                                                                  0x1E};
+  }
+};
+
+TEST_F(Pty_Terminal, EntersAllModesAndRawKeysAndLeavesThemInReverse) {
+  Open();
+  EXPECT_EQ(Sent_Through("\x1b[>1u"),
+            "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1036s"
+            "\x1b[?1036h\x1b[>1u");
+  termios raw = Settings();
+  EXPECT_FALSE(raw.c_lflag & ICANON);
+  EXPECT_FALSE(raw.c_lflag & ECHO);
+  EXPECT_TRUE(raw.c_lflag & ISIG) << "Ctrl-C and Ctrl-Z still work";
+  EXPECT_FALSE(raw.c_iflag & ICRNL);
+  con->Restore();
+  EXPECT_EQ(Sent_Through("\x1b[?1049l"),
+            "\x1b[<u\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q"
+            "\x1b[?25h\x1b[?1049l");
+  termios cooked = Settings();
+  EXPECT_TRUE(cooked.c_lflag & ICANON);
+  EXPECT_TRUE(cooked.c_lflag & ECHO);
+  con->Restore();
+  EXPECT_EQ(Sent_Now(), "") << "a second restore sends nothing";
+}
+
+TEST_F(Pty_Terminal, VideoMemoryIsShownOnlyWhenTheProgramWaits) {
+  Open();
+  Sent_Through("\x1b[>1u");
+  Write_Text(10, 5, "HELLO");
+  EXPECT_EQ(Sent_Now(), "") << "drawing alone sends nothing";
+  con->Delay(1);
+  std::string frame = Sent_Through("HELLO");
+  EXPECT_NE(frame.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(frame.find("\x1b[93;44mHELLO"), std::string::npos);
+  Sent_Now();
+  Write_Text(11, 5, "A");
+  Type("x");
+  EXPECT_EQ(con->Read_Key(), 'x');
+  EXPECT_EQ(Sent_Through("A"), "\x1b[5;11H\x1b[93;44mA") << "only the change";
+}
+
+TEST_F(Pty_Terminal, SetVideoModeClearsAndHomesTheCursor) {
+  Open();
+  EXPECT_EQ(con->Video_Mode(), platform::Mode_Colour_80x25);
+  EXPECT_EQ(con->Text_Rows(), 25);
+  Write_Text(1, 1, "X");
+  con->Set_Cursor_Pos(20, 10);
+  con->Set_Video_Mode(platform::Mode_Colour_80x25);
+  EXPECT_EQ(con->Video_Memory()[0], (platform::Cell{' ', 7}));
+  int column, row;
+  con->Get_Cursor_Pos(column, row);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row, 1);
+}
+
+TEST_F(Pty_Terminal, KeysComeAsTheBiosGivesThem) {
+  Open();
+  Type("\x1b[1;5D\xc3\xa9\x7f");
+  EXPECT_EQ(con->Read_Key(), 0);
+  EXPECT_EQ(con->Read_Key(), 115) << "Ctrl-Left";
+  EXPECT_EQ(con->Read_Key(), 130) << "é in code page 437";
+  EXPECT_EQ(con->Read_Key(), 8) << "Backspace";
+  EXPECT_FALSE(con->Key_Available());
+  Type("\x1b");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(con->Read_Key(), 27) << "a lone Esc, once its time is up";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
+}
+
+TEST_F(Pty_Terminal, WaitInputReturnsForAKeyAndKeyAvailableThenSaysSo) {
+  Open();
+  Type("a");
+  con->Wait_Input();
+  EXPECT_TRUE(con->Key_Available());
+  EXPECT_EQ(con->Read_Key(), 'a');
+}
+
+TEST_F(Pty_Terminal, MousePointerMovesByReportedMotionOnly) {
+  Open();
+  ASSERT_TRUE(con->Mouse_Reset());
+  platform::Mouse_State s = con->Mouse_Read();
+  EXPECT_EQ(s.x, 320);
+  EXPECT_EQ(s.y, 100);
+  Type_Then_Read("\x1b[<35;10;10M\x1b[<35;11;12M");
+  s = con->Mouse_Read();
+  EXPECT_EQ(s.x, 328) << "one cell right";
+  EXPECT_EQ(s.y, 116) << "two cells down";
+  con->Mouse_Set_Pos(319, 103);
+  s = con->Mouse_Read();
+  EXPECT_EQ(s.x, 319);
+  EXPECT_EQ(s.y, 103) << "setting the position moves only our pointer";
+}
+
+TEST_F(Pty_Terminal, EachWheelNotchIsOneStepOfThreeCells) {
+  Open();
+  con->Mouse_Reset();
+  Type_Then_Read("\x1b[<65;10;10M\x1b[<65;10;10M\x1b[<64;10;10M");
+  int seen[3];
+  for (int& y : seen) {
+    con->Mouse_Set_Pos(319, 103);  // as Get_Key puts it before every read
+    y = con->Mouse_Read().y;
+  }
+  EXPECT_EQ(seen[0], 127);
+  EXPECT_EQ(seen[1], 127);
+  EXPECT_EQ(seen[2], 79);
+}
+
+TEST_F(Pty_Terminal, AClickReadsAsDownOnceAndCountsOnePress) {
+  Open();
+  con->Mouse_Reset();
+  Type_Then_Read("\x1b[<0;10;10M\x1b[<0;10;10m\x1b[<2;10;10M");
+  EXPECT_EQ(con->Mouse_Read().buttons, 3) << "left clicked and let go, right held";
+  EXPECT_EQ(con->Mouse_Read().buttons, 2);
+  EXPECT_EQ(con->Mouse_Presses(platform::Button_Left), 1);
+  EXPECT_EQ(con->Mouse_Presses(platform::Button_Left), 0);
+}
+
+TEST_F(Pty_Terminal, ScreenAndMouseAreCentredInALargeTerminal) {
+  Open(100, 31);
+  Write_Text(1, 1, "Q");
+  con->Delay(1);
+  EXPECT_NE(Sent_Through("Q").find("\x1b[4;11H\x1b[93;44mQ"), std::string::npos);
+  con->Mouse_Reset();
+  Type_Then_Read("\x1b[<35;2;2M\x1b[<35;12;5M");  // left of and above the screen, then (2, 2)
+  platform::Mouse_State s = con->Mouse_Read();
+  EXPECT_EQ(s.x, 328);
+  EXPECT_EQ(s.y, 108);
+}
+
+TEST_F(Pty_Terminal, SmallTerminalGetsTheNotice) {
+  Open(60, 20);
+  Write_Text(1, 1, "Q");
+  con->Delay(1);
+  std::string sent = Sent_Through("(now 60x20).");
+  EXPECT_NE(sent.find("Please enlarge the terminal to 80x25"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("Q"), std::string::npos);
+}
+
+TEST_F(Pty_Terminal, SoundRingsTheBellWithTheNextFrame) {
+  Open();
+  con->Delay(1);
+  Sent_Now();
+  con->Sound(750);
+  con->No_Sound();
+  EXPECT_EQ(Sent_Now(), "");
+  con->Delay(1);
+  EXPECT_EQ(Sent_Now(), "\a");
+}
+
+TEST_F(Pty_Terminal, DelayWaitsItsTime) {
+  Open();
+  auto start = std::chrono::steady_clock::now();
+  con->Delay(60);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 60ms);
+}
+
+}  // namespace
