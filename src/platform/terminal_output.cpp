@@ -205,6 +205,7 @@ void Frame_Writer::Put_Acs(bool on) {
 }
 
 std::string Frame_Writer::Move_Bytes(int x, int y) const {
+  if (cursor_known_ && x == x_ && y == y_) return {};
   auto shorter = [](std::string a, std::string b) { return a.size() <= b.size() ? a : b; };
   std::string cup = y == 0 && x == 0 ? Csi + "H"
                     : x == 0         ? Csi + Number(y + 1) + "H"
