@@ -1,0 +1,193 @@
+#include "e2e/tmux_session.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+std::string Read_File(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Process {
+  pid_t parent;
+  std::string name;
+};
+
+std::map<pid_t, Process> Processes() {
+  std::map<pid_t, Process> all;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string id = entry.path().filename();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat = Read_File("/proc/" + id + "/stat");
+    size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state;
+    pid_t parent;
+    if (rest >> state >> parent)
+      all[std::stoi(id)] = {parent, stat.substr(open + 1, close - open - 1)};
+  }
+  return all;
+}
+
+}  // namespace
+
+std::string Shell_Quote(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Run(const std::string& command_line, int* status) {
+  std::string out;
+  FILE* p = popen(command_line.c_str(), "r");
+  if (p == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  int st = pclose(p);
+  if (status != nullptr) *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return out;
+}
+
+long Cpu_Ticks(pid_t pid) {
+  std::string stat = Read_File("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(close + 2));
+  std::vector<std::string> fields;
+  for (std::string f; rest >> f;) fields.push_back(f);
+  if (fields.size() < 13) return -1;
+  return std::stol(fields[11]) + std::stol(fields[12]);  // utime and stime, fields 14 and 15
+}
+
+Tmux_Session::Tmux_Session(const Session_Options& options) {
+  static int sessions = 0;
+  socket_ = "korvelin-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+  char name[] = "/tmp/korvelin-e2e-XXXXXX";
+  if (mkdtemp(name) == nullptr) std::abort();
+  temporary_ = name;
+  directory_ = options.directory.empty() ? temporary_ : options.directory;
+  config_ = temporary_ + "/tmux.conf";
+  std::ofstream(config_) << "set -g escape-time 10\n"
+                            "set -g status off\n"
+                            "set -g remain-on-exit on\n"
+                            "set-environment -g LC_ALL C.UTF-8\n";
+  std::string command = options.command;
+  if (options.record_exit)
+    command = "sh -c " + Shell_Quote(options.command + "\necho $? > " +
+                                     Shell_Quote(temporary_ + "/status.part") + "; stty -a > " +
+                                     Shell_Quote(temporary_ + "/stty") + " 2>&1; mv " +
+                                     Shell_Quote(temporary_ + "/status.part") + " " +
+                                     Shell_Quote(temporary_ + "/status") + "; exec sleep 100000");
+  Tmux("new-session -d -s e2e -x " + std::to_string(options.columns) + " -y " +
+       std::to_string(options.rows) + " -c " + Shell_Quote(directory_) + " " +
+       Shell_Quote(command));
+}
+
+Tmux_Session::~Tmux_Session() {
+  Tmux("kill-server");
+  std::error_code ignored;
+  std::filesystem::remove_all(temporary_, ignored);
+}
+
+std::string Tmux_Session::Tmux(const std::string& arguments) {
+  return Run("env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f " + Shell_Quote(config_) +
+             " " + arguments);
+}
+
+void Tmux_Session::Send_Keys(const std::vector<std::string>& keys) {
+  std::string line = "send-keys -t e2e";
+  for (const std::string& k : keys) line += " " + Shell_Quote(k);
+  Tmux(line);
+}
+
+void Tmux_Session::Send_Text(const std::string& text) {
+  Tmux("send-keys -t e2e -l " + Shell_Quote(text));
+}
+
+std::string Tmux_Session::Screen() {
+  return Tmux("capture-pane -p -t e2e");
+}
+
+std::string Tmux_Session::Screen_With_Escapes() {
+  return Tmux("capture-pane -e -p -t e2e");
+}
+
+Terminal_Modes Tmux_Session::Modes() {
+  std::istringstream s(
+      Tmux("display -p -t e2e '#{alternate_on} #{mouse_any_flag} #{cursor_flag}'"));
+  int alternate = -1, mouse = -1, cursor = -1;
+  s >> alternate >> mouse >> cursor;
+  return {alternate == 1, mouse == 1, cursor == 1};
+}
+
+void Tmux_Session::Resize(int columns, int rows) {
+  Tmux("resize-window -t e2e -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+pid_t Tmux_Session::Pane_Pid() {
+  std::string s = Tmux("display -p -t e2e '#{pane_pid}'");
+  return s.empty() ? -1 : static_cast<pid_t>(std::stol(s));
+}
+
+pid_t Tmux_Session::Find_Pid(const std::string& name) {
+  pid_t pane = Pane_Pid();
+  std::map<pid_t, Process> all = Processes();
+  pid_t found = -1;
+  for (const auto& [pid, p] : all) {
+    if (p.name != name.substr(0, 15)) continue;
+    for (pid_t up = pid; up > 1;) {
+      if (up == pane) {
+        found = std::max(found, pid);
+        break;
+      }
+      auto it = all.find(up);
+      if (it == all.end()) break;
+      up = it->second.parent;
+    }
+  }
+  return found;
+}
+
+std::optional<int> Tmux_Session::Exit_Status() {
+  std::string s = Read_File(temporary_ + "/status");
+  if (s.empty()) return std::nullopt;
+  return std::stoi(s);
+}
+
+std::string Tmux_Session::Settings_After_Exit() {
+  return Read_File(temporary_ + "/stty");
+}
+
+bool Tmux_Session::Wait_For(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);  // the polling step
+  }
+}
+
+bool Tmux_Session::Wait_For_Text(const std::string& text, std::chrono::milliseconds limit) {
+  return Wait_For([&] { return Screen().find(text) != std::string::npos; }, limit);
+}
+
+bool Tmux_Session::Wait_For_Exit(std::chrono::milliseconds limit) {
+  return Wait_For([&] { return Exit_Status().has_value(); }, limit);
+}
+
+}  // namespace e2e
