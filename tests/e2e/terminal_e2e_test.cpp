@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,24 +67,20 @@ TEST_F(Running, TerminalModesAreOnWhileRunningAndAllRestoredAfterExit) {
   Expect_Restored(session);
 }
 
-TEST_F(Running, TerminatingSignalsRestoreTheTerminalAndEndByTheSignal) {
-  pid_t pid = Program();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(session.Wait_For_Exit());
-  EXPECT_EQ(session.Exit_Status(), 128 + SIGTERM);
-  Expect_Restored(session);
-}
-
-TEST(Signals, HangUpRestoresTheTerminalAndEndsByTheSignal) {
-  e2e::Tmux_Session session{{Korvelin, ""}};
-  ASSERT_TRUE(session.Wait_For_Text(Menu_Line));
-  pid_t pid = session.Find_Pid("korvelin");
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGHUP), 0);
-  ASSERT_TRUE(session.Wait_For_Exit());
-  EXPECT_EQ(session.Exit_Status(), 128 + SIGHUP);
-  Expect_Restored(session);
+// Terminating signals, and a fatal fault sent from outside (abort's signal: the sanitizers
+// leave it alone), restore the terminal and end the program by that very signal.
+TEST(Signals, EachWayOutRestoresTheTerminalAndEndsByTheSignal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    e2e::Tmux_Session session{{Korvelin, ""}};
+    ASSERT_TRUE(session.Wait_For_Text(Menu_Line));
+    pid_t pid = session.Find_Pid("korvelin");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, sig), 0);
+    ASSERT_TRUE(session.Wait_For_Exit());
+    EXPECT_EQ(session.Exit_Status(), 128 + sig);
+    Expect_Restored(session);
+  }
 }
 
 TEST(Signals, StopAndContinueInAShellRedrawsEverything) {

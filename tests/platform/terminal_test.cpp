@@ -31,9 +31,10 @@ struct Pty_Terminal : ::testing::Test {
   std::string output;  // what the program sent the terminal, not yet looked at
   std::atomic<bool> stop{false};
 
-  void Open(unsigned short columns = 80, unsigned short rows = 25) {
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
+  void Open(unsigned short columns = 80, unsigned short rows = 25,
+            const char* term = "xterm-256color", const char* locale = "C.UTF-8") {
+    setenv("TERM", term, 1);
+    setenv("LC_ALL", locale, 1);
     winsize ws{rows, columns, 0, 0};
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
     // The terminal side must be read all the time, or a large frame would block the writer.
@@ -54,12 +55,17 @@ struct Pty_Terminal : ::testing::Test {
     ASSERT_TRUE(con) << why;
   }
 
-  void TearDown() override {
+  void TearDown() override { Close(); }
+
+  void Close() {
     con.reset();
     stop = true;
     if (reader.joinable()) reader.join();
     if (master >= 0) close(master);
     if (slave >= 0) close(slave);
+    master = slave = -1;
+    stop = false;
+    output.clear();
   }
 
   void Type(const std::string& bytes) {
@@ -137,6 +143,40 @@ TEST_F(Pty_Terminal, VideoMemoryIsShownOnlyWhenTheProgramWaits) {
   Type("x");
   EXPECT_EQ(con->Read_Key(), 'x');
   EXPECT_EQ(Sent_Through("A"), "\x1b[5;11H\x1b[93;44mA") << "only the change";
+}
+
+// What terminfo and the locale say decides the video mode and how a frame is written.
+TEST_F(Pty_Terminal, TerminalTypeAndLocaleChooseModeColoursAndGlyphs) {
+  struct Case {
+    const char* term;
+    const char* locale;
+    int mode;
+    const char* cells;  // how the box corner and the bright text are sent
+  } cases[] = {
+      {"xterm-256color", "C.UTF-8", 3, "\x1b[93;44m\xe2\x95\x94Y"},
+      {"xterm", "C.UTF-8", 3, "\x1b[1;33;44m\xe2\x95\x94Y"},    // 8 colours: bright is bold
+      {"vt100", "C.UTF-8", 7, "\x1b[1m\xe2\x95\x94Y"},          // no colours: monochrome
+      {"xterm-256color", "C", 3, "\x1b[93;44m\x1b(0l\x1b(BY"},  // line drawing set
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.locale);
+    Open(80, 25, c.term, c.locale);
+    EXPECT_EQ(con->Video_Mode(), c.mode);
+    con->Video_Memory()[0] = {201, 0x1E};
+    con->Video_Memory()[1] = {'Y', 0x1E};
+    con->Delay(1);
+    EXPECT_NE(Sent_Through("Y").find(c.cells), std::string::npos);
+    Close();
+  }
+}
+
+TEST_F(Pty_Terminal, LinuxConsoleCursorShapes) {
+  Open(80, 25, "linux");
+  con->Set_Cursor_Shape(4, 7);
+  con->Delay(1);
+  EXPECT_NE(Sent_Through("\x1b[?25h").find("\x1b[?4c"), std::string::npos);
+  con->Restore();
+  EXPECT_NE(Sent_Through("\x1b[?1049l").find("\x1b[?0c"), std::string::npos);
 }
 
 TEST_F(Pty_Terminal, SetVideoModeClearsAndHomesTheCursor) {
