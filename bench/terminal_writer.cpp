@@ -121,45 +121,45 @@ void Measure(benchmark::State& state, const std::vector<Cell>& before,
   state.counters["writes"] = static_cast<double>(sink.writes.size());
 }
 
+// The main menu, and the screen after `change` was drawn over it.
+template <typename Change>
+void Measure_Change(benchmark::State& state, Change change, bool closing = false) {
+  fake::Fake_Console con;
+  fake::Scoped_Console use(con);
+  std::vector<Cell> menu = Main_Menu(con);
+  change();
+  std::vector<Cell> changed = Snapshot(con);
+  if (closing)
+    Measure(state, changed, menu, false);
+  else
+    Measure(state, menu, changed, false);
+}
+
+void Message_Window() {
+  FramedWindow(18, 9, 62, 17, 15, 4, 2, Shadow_Right_Below);
+  Write_Centred(13, 14, 4, "The scenario has been prepared.");
+}
+
 void BM_First_Frame(benchmark::State& state) {
   fake::Fake_Console con;
   fake::Scoped_Console use(con);
-  std::vector<Cell> menu = Main_Menu(con);
-  Measure(state, {}, menu, true);
+  Measure(state, {}, Main_Menu(con), true);
 }
 
 void BM_One_Cell(benchmark::State& state) {
-  fake::Fake_Console con;
-  fake::Scoped_Console use(con);
-  std::vector<Cell> menu = Main_Menu(con);
-  Write_At(10, 8, 14, 1, "X");
-  Measure(state, menu, Snapshot(con), false);
+  Measure_Change(state, [] { Write_At(10, 8, 14, 1, "X"); });
 }
 
 void BM_Fourteen_Characters(benchmark::State& state) {
-  fake::Fake_Console con;
-  fake::Scoped_Console use(con);
-  std::vector<Cell> menu = Main_Menu(con);
-  Write_At(37, 8, 14, 1, "12345678901234");
-  Measure(state, menu, Snapshot(con), false);
+  Measure_Change(state, [] { Write_At(37, 8, 14, 1, "12345678901234"); });
 }
 
 void BM_Open_Window(benchmark::State& state) {
-  fake::Fake_Console con;
-  fake::Scoped_Console use(con);
-  std::vector<Cell> menu = Main_Menu(con);
-  FramedWindow(18, 9, 62, 17, 15, 4, 2, Shadow_Right_Below);
-  Write_Centred(13, 14, 4, "The scenario has been prepared.");
-  Measure(state, menu, Snapshot(con), false);
+  Measure_Change(state, Message_Window);
 }
 
 void BM_Close_Window(benchmark::State& state) {
-  fake::Fake_Console con;
-  fake::Scoped_Console use(con);
-  std::vector<Cell> menu = Main_Menu(con);
-  FramedWindow(18, 9, 62, 17, 15, 4, 2, Shadow_Right_Below);
-  Write_Centred(13, 14, 4, "The scenario has been prepared.");
-  Measure(state, Snapshot(con), menu, false);
+  Measure_Change(state, Message_Window, true);
 }
 
 BENCHMARK(BM_First_Frame);

@@ -242,13 +242,17 @@ void Frame_Writer::Put_Cell(const Cell& cell) {
   if (++x_ >= columns_) cursor_known_ = false;
 }
 
-void Frame_Writer::Draw_Notice(int screen_rows) {
+void Frame_Writer::Clear_Screen() {
   out_ += Csi + "0m";
   if (acs_on_ || !valid_) out_ += caps_.exit_acs;
   out_ += Csi + "2J";
   pen_ = {};
   acs_on_ = false;
   cursor_known_ = false;
+}
+
+void Frame_Writer::Draw_Notice(int screen_rows) {
+  Clear_Screen();
   std::string text = Size_Notice(columns_, rows_, screen_rows);
   Move_To(std::max(0, (columns_ - static_cast<int>(text.size())) / 2), rows_ / 2);
   out_ += text;
@@ -297,12 +301,7 @@ void Frame_Writer::Show(const Cell* cells, int rows, const Frame_Cursor& cursor,
     const size_t count = static_cast<size_t>(rows) * Screen_Columns;
     bool full = !valid_ || notice_ || shown_.size() != count;
     if (full) {
-      out_ += Csi + "0m";
-      if (acs_on_ || !valid_) out_ += caps_.exit_acs;
-      out_ += Csi + "2J";
-      pen_ = {};
-      acs_on_ = false;
-      cursor_known_ = false;
+      Clear_Screen();
       shown_.assign(count, Cell{});
       valid_ = true;
       notice_ = false;

@@ -88,6 +88,7 @@ class Frame_Writer {
   std::string Move_Bytes(int x, int y) const;
   void Move_To(int x, int y);
   void Put_Cell(const Cell& cell);
+  void Clear_Screen();  // in the terminal's default colours; the pen and cursor are known after
   void Draw_Notice(int screen_rows);
   void Put_Cursor(const Frame_Cursor& cursor, int screen_rows);
 
