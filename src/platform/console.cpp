@@ -18,6 +18,8 @@ Console& The_Console() {
   return *current;
 }
 
-void Use_Console(Console* console) { current = console; }
+void Use_Console(Console* console) {
+  current = console;
+}
 
 }  // namespace platform

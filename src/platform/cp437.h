@@ -46,7 +46,8 @@ inline constexpr std::array<char32_t, 256> Cp437_To_Unicode = {
     U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',
     U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
-    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',};
+    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
+};
 
 // The CP437 byte of a Unicode character, or -1. Printable ASCII maps to itself first, so a space
 // is 32 and never the blank-looking byte 0.
@@ -100,7 +101,8 @@ consteval Cp437_Text<N> Decode(const Utf8_Literal<N>& lit) {
     } else {
       u = c & 0x07, len = 4;
     }
-    for (int k = 1; k < len; ++k) u = (u << 6) | (static_cast<unsigned char>(lit.bytes[i + k]) & 0x3F);
+    for (int k = 1; k < len; ++k)
+      u = (u << 6) | (static_cast<unsigned char>(lit.bytes[i + k]) & 0x3F);
     i += len;
     int b = Unicode_To_Cp437(u);
     if (b < 0) Not_In_Code_Page_437();

@@ -8,7 +8,9 @@ struct Memory_State {
 } state;
 }  // namespace
 
-int64_t Max_Avail() { return state.taken >= state.limit ? 0 : state.limit - state.taken; }
+int64_t Max_Avail() {
+  return state.taken >= state.limit ? 0 : state.limit - state.taken;
+}
 
 bool Take_Memory(int64_t bytes) {
   if (bytes < 0 || bytes > Max_Avail()) return false;

@@ -33,22 +33,22 @@ inline constexpr KeyCode Ctrl_Left = 243, Ctrl_Right = 244;
 }  // namespace keys
 
 // ---- module state, read through these ----
-bool Colour_Screen();       // false when the mode found at start was monochrome (7)
-int Screen_Rows();          // text rows found at start
-ScreenAttr Shadow_Attr();   // 8: dark grey on black
-bool Mouse_Present();       // a mouse driver answered its reset
-int Mouse_Step_X();         // columns the pointer must pass before a move counts (default 1)
-int Mouse_Step_Y();         // rows (default 1)
+bool Colour_Screen();      // false when the mode found at start was monochrome (7)
+int Screen_Rows();         // text rows found at start
+ScreenAttr Shadow_Attr();  // 8: dark grey on black
+bool Mouse_Present();      // a mouse driver answered its reset
+int Mouse_Step_X();        // columns the pointer must pass before a move counts (default 1)
+int Mouse_Step_Y();        // rows (default 1)
 void Set_Mouse_Step_X(int columns);
 void Set_Mouse_Step_Y(int rows);
-bool Key_Extended();        // the last Get_Key code came from an extended key or the mouse
+bool Key_Extended();  // the last Get_Key code came from an extended key or the mouse
 
 // ---- initialisation, in this order at start-up ----
-void Init_Screen_Writing();   // video mode, Colour_Screen
-void Init_Keyboard_Mouse();   // mouse reset, Mouse_Present, both steps 1, Key_Extended off
-void Init_Screen_Slots();     // all slots empty, Screen_Rows, Shadow_Attr
-void Init_Strings();          // nothing to set
-void Init_Screen_Toolkit();   // the four above, in order
+void Init_Screen_Writing();  // video mode, Colour_Screen
+void Init_Keyboard_Mouse();  // mouse reset, Mouse_Present, both steps 1, Key_Extended off
+void Init_Screen_Slots();    // all slots empty, Screen_Rows, Shadow_Attr
+void Init_Strings();         // nothing to set
+void Init_Screen_Toolkit();  // the four above, in order
 
 // ---- writing ----
 ScreenAttr Colour_Attr(int fg, int bg);
@@ -66,7 +66,7 @@ void Draw_Box(int c1, int r1, int c2, int r2, int fg, int bg, int style);
 void Draw_HLine(int c1, int c2, int row, int fg, int bg, int style);
 
 // ---- saved screens ----
-void Save_Screen(int slot);     // slots 1-10
+void Save_Screen(int slot);  // slots 1-10
 void Restore_Screen(int slot);
 // Rectangles and runs of cells into a caller's buffer, 2 bytes a cell (character, attribute).
 // The buffer must hold (c2-c1+1)*(r2-r1+1)*2 bytes, or n*2.

@@ -1,6 +1,7 @@
+#include "platform/cp437.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
 #include "support/fake_console.h"
 
 TEST(Cp437, LiteralsBecomeCodePageBytes) {
@@ -15,4 +16,6 @@ TEST(Cp437, EveryByteRoundTripsThroughUnicode) {
     EXPECT_EQ(platform::Unicode_To_Cp437(platform::Cp437_To_Unicode[b]), b) << b;
 }
 
-TEST(Cp437, SnapshotsAreUtf8) { EXPECT_EQ(fake::Utf8("\xC9\xCD\xBB"), "╔═╗"); }
+TEST(Cp437, SnapshotsAreUtf8) {
+  EXPECT_EQ(fake::Utf8("\xC9\xCD\xBB"), "╔═╗");
+}

@@ -42,11 +42,21 @@ void Fake_Console::Press(uint8_t code) {
     Press_Scan(code - 128);
 }
 
-void Fake_Console::Press_Scan(int scan) { script_.push_back({Event::Key, 0, scan}); }
+void Fake_Console::Press_Scan(int scan) {
+  script_.push_back({Event::Key, 0, scan});
+}
 
-void Fake_Console::Mouse_Move(int dx, int dy) { script_.push_back({Event::Move, dx, dy}); }
+void Fake_Console::Mouse_Move(int dx, int dy) {
+  script_.push_back({Event::Move, dx, dy});
+}
 
-void Fake_Console::Mouse_Click(int button) { script_.push_back({Event::Click, button, 0}); }
+void Fake_Console::Mouse_Click(int button) {
+  script_.push_back({Event::Click, button, 0});
+}
+
+void Fake_Console::Then(std::function<void()> check) {
+  script_.push_back({Event::Check, 0, 0, std::move(check)});
+}
 
 uint8_t Fake_Console::Char_At(int column, int row) const {
   return cells_[(row - 1) * 80 + column - 1].ch;
@@ -141,6 +151,9 @@ void Fake_Console::Next_Event() {
       ++presses_[e.a & 1];
       mouse_changed_ = true;
       break;
+    case Event::Check:
+      e.check();
+      break;
   }
 }
 
@@ -156,7 +169,11 @@ int Fake_Console::Read_Key() {
 
 void Fake_Console::Wait_Input() {
   ++waits;
-  if (!keys_.empty() || mouse_changed_) return;
+  if (!keys_.empty()) return;
+  if (mouse_changed_) {  // noticed now: the next wait needs the next event
+    mouse_changed_ = false;
+    return;
+  }
   Next_Event();
 }
 
@@ -196,7 +213,9 @@ void Fake_Console::No_Sound() {
   if (!tones.empty() && tones.back().end_ms < 0) tones.back().end_ms = now_ms;
 }
 
-void Fake_Console::Delay(int milliseconds) { now_ms += milliseconds; }
+void Fake_Console::Delay(int milliseconds) {
+  now_ms += milliseconds;
+}
 
 void Fake_Console::Exit(int code) {
   ++restores;
@@ -209,6 +228,8 @@ Scoped_Console::Scoped_Console(Fake_Console& c) {
   platform::Use_Console(&c);
 }
 
-Scoped_Console::~Scoped_Console() { platform::Use_Console(previous); }
+Scoped_Console::~Scoped_Console() {
+  platform::Use_Console(previous);
+}
 
 }  // namespace fake
