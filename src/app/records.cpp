@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/signal_hold.h"
 
@@ -19,23 +18,12 @@ void InitGameFileRecords() {
 
 namespace {
 
-// A path as the user's terminal shows it: code page 437 made UTF-8, so no byte of a name can
-// act as a control sequence.
-std::string Shown(std::string_view cp437) {
-  std::string out;
-  for (unsigned char b : cp437) {
-    char32_t u = platform::Cp437_To_Unicode[b];
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+// A path as it goes into the report: DOS names are plain ASCII; any other byte (typed by the
+// user) is shown as '?', so that nothing in a name can act as a terminal control sequence.
+std::string Shown(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c < 32 || c > 126) c = '?';
   return out;
 }
 
@@ -50,6 +38,24 @@ std::string Shown(std::string_view cp437) {
   std::_Exit(code);  // not reached: Exit ends the program (or, in tests, throws)
 }
 
+// One block of the records and its name in the report.
+struct Block {
+  void* data;
+  int size;
+  const char* name;
+};
+
+auto& R = GameFileRecords;
+// The blocks that lie one after the other from file offset 0, in file order.
+const Block Scenario_Blocks[] = {{R.ScenarioHeader, sizeof R.ScenarioHeader, "scenario header"},
+                                 {R.PlayerTable, sizeof R.PlayerTable, "player table"}};
+const Block Email_Blocks[] = {{R.EmlHead, sizeof R.EmlHead, "e-mail game head"},
+                              {&R.TurnState, sizeof R.TurnState, "turn state"},
+                              Scenario_Blocks[0],
+                              Scenario_Blocks[1]};
+// And the one at Eml_Prestige_Offset.
+const Block Prestige_Block = {&R.TurnPrestige, sizeof R.TurnPrestige, "turn and prestige block"};
+
 // The file named by CurrentFileName, open for one load or save; every step is checked.
 class Game_File {
  public:
@@ -60,18 +66,18 @@ class Game_File {
           "opening " + name_ + (saving_ ? " to save " : " to load ") + what_);
   }
 
-  void Read(void* buffer, int count, const char* block) {
+  void Read(const Block& b) {
     int done = 0;
-    std::string place = std::string("reading the ") + block + " of " + name_;
-    Check(Files().Read(handle_, buffer, count, done), place);
-    if (done < count) Runtime_Error(platform::Dos_Short_Read, place);
+    std::string place = std::string("reading the ") + b.name + " of " + name_;
+    Check(Files().Read(handle_, b.data, b.size, done), place);
+    if (done < b.size) Runtime_Error(platform::Dos_Short_Read, place);
   }
 
-  void Write(const void* buffer, int count, const char* block) {
+  void Write(const Block& b) {
     int done = 0;
-    std::string place = std::string("writing the ") + block + " of " + name_;
-    Check(Files().Write(handle_, buffer, count, done), place);
-    if (done < count) Runtime_Error(platform::Dos_Short_Write, place);
+    std::string place = std::string("writing the ") + b.name + " of " + name_;
+    Check(Files().Write(handle_, b.data, b.size, done), place);
+    if (done < b.size) Runtime_Error(platform::Dos_Short_Write, place);
   }
 
   void Seek(int64_t offset) {
@@ -100,29 +106,20 @@ class Game_File {
 
 constexpr const char* Scenario = "the scenario";
 constexpr const char* Email_Game = "the e-mail game";
-constexpr const char* Head = "e-mail game head";
-constexpr const char* Turn = "turn state";
-constexpr const char* Header = "scenario header";
-constexpr const char* Players = "player table";
-constexpr const char* Prestige = "turn and prestige block";
 
 }  // namespace
 
 void LoadScenario() {
   Game_File file(Scenario, false);
-  file.Read(GameFileRecords.ScenarioHeader, sizeof GameFileRecords.ScenarioHeader, Header);
-  file.Read(GameFileRecords.PlayerTable, sizeof GameFileRecords.PlayerTable, Players);
+  for (const Block& b : Scenario_Blocks) file.Read(b);
   file.Close();
 }
 
 void LoadEmailGame() {
   Game_File file(Email_Game, false);
-  file.Read(GameFileRecords.EmlHead, sizeof GameFileRecords.EmlHead, Head);
-  file.Read(&GameFileRecords.TurnState, sizeof GameFileRecords.TurnState, Turn);
-  file.Read(GameFileRecords.ScenarioHeader, sizeof GameFileRecords.ScenarioHeader, Header);
-  file.Read(GameFileRecords.PlayerTable, sizeof GameFileRecords.PlayerTable, Players);
+  for (const Block& b : Email_Blocks) file.Read(b);
   file.Seek(Eml_Prestige_Offset);
-  file.Read(&GameFileRecords.TurnPrestige, sizeof GameFileRecords.TurnPrestige, Prestige);
+  file.Read(Prestige_Block);
   file.Close();
 }
 
@@ -131,8 +128,7 @@ void LoadEmailGame() {
 void SaveScenario() {
   platform::Hold_Signals hold;
   Game_File file(Scenario, true);
-  file.Write(GameFileRecords.ScenarioHeader, sizeof GameFileRecords.ScenarioHeader, Header);
-  file.Write(GameFileRecords.PlayerTable, sizeof GameFileRecords.PlayerTable, Players);
+  for (const Block& b : Scenario_Blocks) file.Write(b);
   file.Flush();
   file.Close();
 }
@@ -140,12 +136,9 @@ void SaveScenario() {
 void SaveEmailGame() {
   platform::Hold_Signals hold;
   Game_File file(Email_Game, true);
-  file.Write(GameFileRecords.EmlHead, sizeof GameFileRecords.EmlHead, Head);
-  file.Write(&GameFileRecords.TurnState, sizeof GameFileRecords.TurnState, Turn);
-  file.Write(GameFileRecords.ScenarioHeader, sizeof GameFileRecords.ScenarioHeader, Header);
-  file.Write(GameFileRecords.PlayerTable, sizeof GameFileRecords.PlayerTable, Players);
+  for (const Block& b : Email_Blocks) file.Write(b);
   file.Seek(Eml_Prestige_Offset);
-  file.Write(&GameFileRecords.TurnPrestige, sizeof GameFileRecords.TurnPrestige, Prestige);
+  file.Write(Prestige_Block);
   file.Flush();
   file.Close();
 }

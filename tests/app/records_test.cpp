@@ -260,6 +260,18 @@ TEST_F(Records, EverySuccessfulOperationMakesExactlyItsSteps) {
   }
 }
 
+TEST_F(Records, TheReportShowsNoControlBytesOfAName) {
+  fake::Fault_Files files;
+  files.fail_step = 0;
+  files.fail_code = platform::Dos_File_Not_Found;
+  fake::Scoped_Files use(files);
+  CurrentFileName = "C:\\\x1B[2J\x84.SCN";
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(LoadScenario(), fake::Exit_Called);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[restored]Runtime error 2 at opening C:\\?[2J?.SCN to load the scenario.\n");
+}
+
 // ---- the report path with real system calls, in a child process ----
 
 struct Child_Result {
