@@ -41,9 +41,9 @@ int32_t Saturated_Size(int64_t size) {
   return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
 }
 
-// DOS attributes of a regular file or directory. Read-only when no write bit is set (so that
-// chmod a-w protects a file even from root) or the user may not write it.
-// `path` is relative to dir_fd; `name` is the entry's own name (dot-files are hidden).
+// DOS attributes of a regular file or directory (`path` relative to dir_fd, `name` the entry's
+// own). Read-only when no write bit is set (so that chmod a-w protects a file even from root) or
+// the user may not write it; dot-files are hidden.
 uint8_t Attributes_Of(int dir_fd, const char* path, std::string_view name, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return Attr_Directory;
   uint8_t attr = Attr_Archive;
@@ -356,7 +356,8 @@ int Resolve_Dos_Path(std::string_view dos_path, std::string& host_path, uint8_t&
 
 namespace {
 
-// Position p of the virtual list: "." and ".." first in a directory other than the root.
+// Moves the search to its next match. The list searched is the table with "." and ".." in front
+// of it outside the root; entries that are neither file nor directory are passed over.
 bool Search_Step(Search_Rec& rec) {
   const Dir_Table& t = *rec.table;
   size_t dots = t.root ? 0 : 2;

@@ -38,6 +38,7 @@ class DosDisk : public ::testing::Test {
     dir.Make_File("Game.scn", "Game");  // a case twin
     dir.Make_File("My Campaign.eml", "campaign");
     dir.Make_File(".hidden.scn", "hidden");
+    dir.Make_File("Caf\xC3\xA9 Plan.scn", "cafe");  // UTF-8 and a space
     dir.Make_File("locked.scn", "locked");
     chmod(dir.Host("locked.scn").c_str(), 0444);
     dir.Make_Dir("sub");
@@ -54,9 +55,16 @@ TEST_F(DosDisk, ListsFilesAndDirectoriesWithTheirAttributes) {
   std::map<std::string, uint8_t> attrs;
   for (const auto& [name, f] : all) attrs[name] = f.attr;
   const std::map<std::string, uint8_t> expected = {
-      {".", 16},          {"..", 16},           {"GAME.SCN", 32},
-      {"GAME~1.SCN", 32}, {"MYCAMP~1.EML", 32}, {"HIDDEN~1.SCN", 34},
-      {"LOCKED.SCN", 33}, {"SUB", 16},          {"LINK.SCN", 32},
+      {".", 16},
+      {"..", 16},
+      {"GAME.SCN", 32},
+      {"GAME~1.SCN", 32},
+      {"MYCAMP~1.EML", 32},
+      {"HIDDEN~1.SCN", 34},
+      {"LOCKED.SCN", 33},
+      {"SUB", 16},
+      {"LINK.SCN", 32},
+      {"CAF_PL~1.SCN", 32},
   };
   EXPECT_EQ(attrs, expected);  // no FIFO, no broken link
   EXPECT_EQ(all["MYCAMP~1.EML"].size, 8);
@@ -97,6 +105,7 @@ TEST_F(DosDisk, EveryListedNameOpensTheFileItNames) {
   const std::map<std::string, std::string> content = {
       {"GAME.SCN", "Game"},       {"GAME~1.SCN", "GAME"},   {"MYCAMP~1.EML", "campaign"},
       {"HIDDEN~1.SCN", "hidden"}, {"LOCKED.SCN", "locked"}, {"LINK.SCN", "GAME"},
+      {"CAF_PL~1.SCN", "cafe"},
   };
   size_t files = 0;
   for (const auto& [name, f] : Search(dir.Dos() + "*.*", 0x37)) {
@@ -265,6 +274,7 @@ TEST_F(DosDisk, OpenRefusesWhatIsNotAWritableRegularFile) {
   close(s);
 
   EXPECT_EQ(f.Open("C:\\DEV\\NULL", h), Dos_Access_Denied);
+  EXPECT_EQ(Search("C:\\DEV\\NULL", 0x37).size(), 0u);   // devices are never listed
   ASSERT_EQ(f.Open(dir.Dos() + "LINK.SCN", h), Dos_Ok);  // links are followed
   EXPECT_EQ(f.Close(h), Dos_Ok);
 }
