@@ -65,10 +65,9 @@ static_assert(sizeof(TurnPrestigeBlock) == 42 && offsetof(TurnPrestigeBlock, tur
               offsetof(TurnPrestigeBlock, players) == 26);
 static_assert(sizeof(GameFileBlocks::PlayerTable) == 388);
 
-// Where the blocks stand in their files.
-inline constexpr int64_t Scenario_Length = 410;        // header and player table
-inline constexpr int64_t Eml_Prestige_Offset = 11642;  // the turn prestige block
-inline constexpr int64_t Eml_Length = 11684;           // up to the end of that block
+// Where the turn and prestige block stands in an e-mail game; the other blocks lie one after
+// the other from offset 0.
+inline constexpr int64_t Eml_Prestige_Offset = 11642;
 
 // Zero at start; a load overwrites the blocks it reads.
 extern GameFileBlocks GameFileRecords;
