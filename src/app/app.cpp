@@ -6,10 +6,9 @@
 #include "app/messages.h"
 #include "app/operations.h"
 #include "app/pick.h"
+#include "app/records.h"
+#include "picker/picker.h"
 #include "platform/console.h"
-
-void LoadScenario();
-void LoadEmailGame();
 
 namespace {
 struct App_State {
@@ -34,6 +33,7 @@ void Init_Application() {
   Init_Keyboard_Mouse();
   Init_Screen_Slots();
   Init_Strings();
+  Init_Picker();
   state.pick_result = 1;
   state.menu_key = 0;
 }
