@@ -33,11 +33,13 @@ bool Is_Digit(char c) {
 
 struct Date_Parts {
   int day, month, year;
+  bool complete;  // the text had every digit its format reads
 };
 
 // A text typed with separators ("1/2/99") is first brought to the fixed layout ("01/02/99"):
-// each part padded on the left with "0" to its width, or cut to its first characters.
-CountedString Normalised(std::string_view text, int format) {
+// each part padded on the left with "0" to its width, or cut to its first characters. A part
+// left empty makes the text incomplete.
+CountedString Normalised(std::string_view text, int format, bool& complete) {
   const Date_Layout& layout = Layouts[format];
   size_t i = 0;
   auto digit_run = [&] {
@@ -50,13 +52,14 @@ CountedString Normalised(std::string_view text, int format) {
   std::string_view first = digit_run();
   std::string_view second = digit_run();
   std::string_view third = text.substr(i, 4);
+  complete = !first.empty() && !second.empty() && (!Has_Day(format) || !third.empty());
   CountedString out = Right_Justify(first, 2, '0') + "/" +
                       Right_Justify(second, Has_Day(format) ? 2 : layout.year_width, '0');
   if (Has_Day(format)) out += "/" + Right_Justify(third, layout.year_width, '0');
   return out;
 }
 
-// Missing digits make a part shorter (a partly typed date); Valid_Date has the last word.
+// Missing digits make a part shorter or empty (a partly typed date).
 int Part_At(const CountedString& digits, int at, int width) {
   if (at < 1 || static_cast<size_t>(at) > digits.size()) return 0;
   return Str_To_Int(std::string_view(digits).substr(at - 1, width));
@@ -71,8 +74,11 @@ int Year_Window(int year) {
 Date_Parts Read_Parts(std::string_view text, int format) {
   const Date_Layout& layout = Layouts[format];
   CountedString digits = Digits_Only(text);
-  if (digits.size() != text.size()) digits = Digits_Only(Normalised(text, format));
+  bool complete = true;
+  if (digits.size() != text.size()) digits = Digits_Only(Normalised(text, format, complete));
   Date_Parts parts;
+  parts.complete =
+      complete && digits.size() >= static_cast<size_t>(layout.year_at + layout.year_width - 1);
   parts.day = Has_Day(format) ? Part_At(digits, layout.day_at, 2) : 1;
   parts.month = Part_At(digits, layout.month_at, 2);
   parts.year = Year_Window(Part_At(digits, layout.year_at, layout.year_width));
@@ -100,7 +106,9 @@ CountedString Digits_Only(std::string_view text) {
 
 bool Valid_Date(std::string_view text, int format) {
   if (!Known_Format(format)) return false;
-  auto [day, month, year] = Read_Parts(text, format);
+  auto [day, month, year, complete] = Read_Parts(text, format);
+  // A partly typed date is not taken for one in the year 2000.
+  if (!complete) return false;
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;
   if (year < 1900 || year > 2078) return false;
   if ((month == 4 || month == 6 || month == 9 || month == 11) && day > 30) return false;
@@ -113,7 +121,8 @@ bool Valid_Date(std::string_view text, int format) {
 
 uint16_t Text_To_Date(std::string_view text, int format) {
   if (!Known_Format(format)) return 0;
-  auto [day, month, year] = Read_Parts(text, format);
+  auto [day, month, year, complete] = Read_Parts(text, format);
+  (void)complete;  // only texts Valid_Date accepted come here
   // 1900 was no leap year; the count below treats every fourth year as one, so January and
   // February 1900 are counted directly.
   if (year == 1900 && month == 1) return static_cast<uint16_t>(day - 1);
