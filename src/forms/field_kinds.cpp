@@ -278,11 +278,12 @@ namespace {
 // option defaults the first time, the variable and the limits, the text from the variable, the
 // picture, the max length, the cursor after the text. The field is drawn by Display_Fields.
 void Define_Field(int id, FieldKind kind, FieldVariable variable, FieldLimits limits,
-                  std::string_view picture, std::string_view default_picture) {
+                  std::string_view picture, std::string_view default_picture,
+                  bool right_aligned = false) {
   InputField& field = Checked_Field(id);
   field.Kind = kind;
   if (!field.Options_Set) {
-    field.Right_Aligned = false;
+    field.Right_Aligned = right_aligned;
     field.Empty_Allowed = true;
     field.Blank_When_Zero = true;
     field.Erase_On_First_Key = false;
@@ -341,9 +342,10 @@ void Real_Field(int id, double& variable, std::string_view picture, int decimals
   const int places = Checked_Field(id).Decimals;
   CountedString default_picture(places == 255 ? 10 : 7, '#');
   if (places != 255 && places > 0) default_picture += "." + CountedString(places, '#');
+  // Fixed decimals fill the picture around its literal point from the right, as on a calculator.
   Define_Field(id, Kind_Real, &variable,
                Corrected<RealLimits, double>(min, max, std::numeric_limits<double>::max()), picture,
-               std::string_view(default_picture).substr(0, 80));
+               std::string_view(default_picture).substr(0, 80), places != 255);
 }
 
 void Date_Field(int id, uint16_t& variable, std::string_view picture, int format, uint16_t min,

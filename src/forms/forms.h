@@ -167,7 +167,7 @@ void String_Field(int id, CountedString& variable, std::string_view picture);
 void Integer_Field(int id, int16_t& variable, std::string_view picture, int16_t min, int16_t max);
 void Long_Field(int id, int32_t& variable, std::string_view picture, int32_t min, int32_t max);
 // decimals 255: as many as needed; otherwise the picture is expected to hold the point as a
-// literal (the text holds only the digits).
+// literal (the text holds only the digits) and the field starts right-aligned.
 void Real_Field(int id, double& variable, std::string_view picture, int decimals, double min,
                 double max);
 // format 1-6 (date_texts.h); another code is taken as 1. min/max are day numbers.
