@@ -1,2 +1,4 @@
 // Placeholder entry until the application is wired to the real terminal.
-int main() { return 0; }
+int main() {
+  return 0;
+}

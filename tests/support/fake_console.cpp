@@ -54,6 +54,10 @@ void Fake_Console::Mouse_Click(int button) {
   script_.push_back({Event::Click, button, 0});
 }
 
+void Fake_Console::Then(std::function<void()> check) {
+  script_.push_back({Event::Check, 0, 0, std::move(check)});
+}
+
 uint8_t Fake_Console::Char_At(int column, int row) const {
   return cells_[(row - 1) * 80 + column - 1].ch;
 }
@@ -146,6 +150,9 @@ void Fake_Console::Next_Event() {
       release_after_read_ |= 1 << e.a;
       ++presses_[e.a & 1];
       mouse_changed_ = true;
+      break;
+    case Event::Check:
+      e.check();
       break;
   }
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,7 +49,9 @@ class Fake_Console : public platform::Console {
   void Mouse_Move(int dx, int dy);
   // A click: the button reads as down for exactly one Mouse_Read, and its press count goes up.
   void Mouse_Click(int button);
-  // The program wait that reaches this event sees nothing new but the clock advanced.
+  // Runs the check when the program's next wait for input reaches this point of the script, so
+  // a test can look at the screen in the middle of a modal loop.
+  void Then(std::function<void()> check);
   bool Script_Empty() const { return script_.empty() && keys_.empty(); }
 
   // ---- inspection ----
@@ -94,8 +97,9 @@ class Fake_Console : public platform::Console {
 
  private:
   struct Event {
-    enum Kind { Key, Move, Click } kind;
+    enum Kind { Key, Move, Click, Check } kind;
     int a = 0, b = 0;
+    std::function<void()> check = {};
   };
   void Next_Event();  // applies one script event or throws
   [[noreturn]] void Exhausted(const char* where) const;

@@ -1,0 +1,109 @@
+#include "app/app.h"
+
+#include <cstdlib>
+
+#include "app/frame.h"
+#include "app/messages.h"
+#include "app/operations.h"
+#include "app/pick.h"
+#include "platform/console.h"
+
+void LoadScenario();
+void LoadEmailGame();
+
+namespace {
+struct App_State {
+  int16_t pick_result = 1;
+  KeyCode menu_key = 0;
+} state;
+}  // namespace
+
+int16_t PickResult() {
+  return state.pick_result;
+}
+void Set_PickResult(int16_t code) {
+  state.pick_result = code;
+}
+KeyCode MenuKey() {
+  return state.menu_key;
+}
+
+void Init_Application() {
+  // Each module sets its own defaults, in this order.
+  Init_Screen_Writing();
+  Init_Keyboard_Mouse();
+  Init_Screen_Slots();
+  Init_Strings();
+  state.pick_result = 1;
+  state.menu_key = 0;
+}
+
+void ShowMainMenu() {
+  FramedWindow(3, 6, 30, 14, 15, 1, 2, Shadow_Right_Below);
+  Write_At(12, 6, 15, 1, " Main Menu ");
+  Write_At(11, 14, 15, 1, " ESC : Exit ");
+  Write_At(5, 8, 14, 1, "F1 : Prepare a scenario.");
+  Write_At(5, 9, 14, 1, "F2 : Restore a scenario.");
+  Write_At(5, 10, 14, 1, "F3 : Make EML multi.");
+  Write_At(5, 11, 14, 1, "F4 : Help.");
+  Write_At(5, 12, 14, 1, "F5 : About.");
+}
+
+void ShowNoteBox() {
+  FramedWindow(35, 6, 75, 9, 15, 1, 2, Shadow_Right_Below);
+  Write_At(51, 6, 15, 1, " Note !! ");
+  Write_At(37, 7, 14, 1, "Please read the help section, so that");
+  Write_At(37, 8, 14, 1, "you understand what to do.");
+}
+
+void Main_Key_Loop() {
+  do {
+    state.menu_key = Get_Key();
+    // Pick and load first: each operation always works on the file chosen for it.
+    switch (state.menu_key) {
+      case keys::F1:
+      case keys::F2:
+        PickGameFile("*.scn", LoadScenario);
+        break;
+      case keys::F3:
+        PickGameFile("*.eml", LoadEmailGame);
+        break;
+      case keys::F4:
+        ShowHelp();
+        break;
+      case keys::F5:
+        ShowAbout();
+        break;
+      default:
+        break;
+    }
+    if (state.pick_result == 0) {
+      switch (state.menu_key) {
+        case keys::F1:
+          PrepareScenario();
+          break;
+        case keys::F2:
+          RestoreScenario();
+          break;
+        case keys::F3:
+          MakeEmlMulti();
+          break;
+        default:
+          break;
+      }
+    }
+  } while (state.menu_key != keys::Esc);
+}
+
+void Run_Korvelin() {
+  Init_Application();
+  ScreenStart();
+  DrawBanner("KORVELIN.", "11/04/99", "1.01", "1999", 1);
+  ShowMainMenu();
+  ShowNoteBox();
+  Main_Key_Loop();
+  ExitScreen();
+  ScreenEnd();
+  platform::The_Console().Exit(0);
+  std::abort();  // not reached: Exit ends the process
+}

@@ -1,0 +1,10 @@
+// The application's fixed texts: the two help pages, the About box and the two confirmations.
+// Each is a modal window over a saved screen (slot 2) that waits for Esc.
+#pragma once
+
+void ShowHelp();
+void ShowHelpPage1();
+void ShowHelpPage2();
+void ShowAbout();
+void ShowScenarioSaved();
+void ShowEmlSaved();

@@ -1,0 +1,10 @@
+// The pick-and-load step that starts F1, F2 and F3.
+#pragma once
+
+#include <string_view>
+
+using GameFileLoader = void (*)();
+
+// Lets the user choose a file matching the mask and loads it with the loader; the outcome is
+// PickResult (0: chosen and loaded).
+void PickGameFile(std::string_view mask, GameFileLoader loader);

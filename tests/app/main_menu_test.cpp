@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/messages.h"
+#include "app_fixture.h"
+#include "platform/cp437.h"
+
+namespace {
+std::string Text_At(fake::Fake_Console& c, int column, int row, size_t len) {
+  std::string bytes;
+  for (size_t i = 0; i < len; ++i) bytes += static_cast<char>(c.Char_At(column + i, row));
+  return fake::Utf8(bytes);
+}
+}  // namespace
+
+using Menu = App_Test;
+
+TEST_F(Menu, KeysOtherThanTheFunctionKeysChangeNothing) {
+  Show_Start_Screen();
+  auto before = console.Cells();
+  console.Type("a\r\t 1");
+  for (uint8_t code : {keys::F6, keys::F10, keys::Up, keys::Del, keys::F12}) console.Press(code);
+  console.Mouse_Click(platform::Button_Left);
+  console.Mouse_Move(0, -40);
+  console.Press(keys::Esc);
+  Main_Key_Loop();
+  EXPECT_EQ(console.Cells(), before);
+  EXPECT_EQ(PickResult(), 1);
+  EXPECT_EQ(MenuKey(), keys::Esc);
+}
+
+TEST_F(Menu, HelpPagerStepsWithoutWrappingAndRestoresTheMenu) {
+  Show_Start_Screen();
+  auto before = console.Cells();
+  struct Step {
+    uint8_t key;
+    const char* side;
+    const char* row3;
+  } steps[] = {{keys::F4, "Side 1 of 2", "Overall :"},
+               {keys::Up, "Side 1 of 2", "Overall :"},
+               {'x', "Side 1 of 2", "Overall :"},
+               {keys::Down, "Side 2 of 2", "Since all units of player3"},
+               {keys::Down, "Side 2 of 2", "Since all units of player3"},
+               {keys::Enter, "Side 2 of 2", "Since all units of player3"},
+               {keys::Up, "Side 1 of 2", "Overall :"}};
+  for (const Step& s : steps) {
+    console.Press(s.key);
+    console.Then([&, s] {
+      EXPECT_EQ(Text_At(console, 68, 2, 11), s.side) << "after key " << int{s.key};
+      EXPECT_EQ(Text_At(console, 3, 3, std::string(s.row3).size()), s.row3);
+      EXPECT_EQ(console.Attr_At(3, 3), std::string(s.row3) == "Overall :" ? 0x1E : 0x1F);
+    });
+  }
+  console.Then([&] {
+    EXPECT_EQ(Text_At(console, 37, 1, 6), " Help ");
+    EXPECT_EQ(Text_At(console, 23, 25, 34), " ESC : Return  ↓↑ : Next/Previous ");
+    EXPECT_EQ(console.Row_Text(24).substr(0, 3), "║");
+  });
+  console.Press(keys::Esc);  // leaves help
+  console.Then([&] { EXPECT_EQ(console.Cells(), before); });
+  console.Press(keys::Esc);  // leaves the program's loop
+  Main_Key_Loop();
+  EXPECT_EQ(PickResult(), 1);
+}
+
+TEST_F(Menu, HelpPage2KeepsItsBlankRowsAndYellowHeading) {
+  ShowHelpPage1();
+  ShowHelpPage2();  // drawn over page 1: nothing of page 1 may show through
+  EXPECT_EQ(Text_At(console, 3, 11, 12), "The replay :");
+  EXPECT_EQ(console.Attr_At(3, 11), 0x1E);
+  EXPECT_EQ(Text_At(console, 2, 10, 78), std::string(78, ' '));
+  EXPECT_EQ(Text_At(console, 2, 23, 78), std::string(78, ' '));
+  EXPECT_EQ(Text_At(console, 3, 16, 10), std::string(10, ' '));
+}
+
+TEST_F(Menu, AboutWaitsForEscOnly) {
+  Show_Start_Screen();
+  auto before = console.Cells();
+  console.Press(keys::F5);
+  for (uint8_t k : {keys::Enter, keys::F10, keys::F5, uint8_t{'q'}}) console.Press(k);
+  console.Mouse_Click(platform::Button_Left);
+  console.Then([&] {
+    EXPECT_EQ(Text_At(console, 37, 8, 7), " About ");
+    EXPECT_EQ(Text_At(console, 32, 9, 17), "Made by VARNHOLT.");
+    EXPECT_EQ(console.Attr_At(32, 9), 0x1E);
+    EXPECT_EQ(Text_At(console, 33, 14, 14), " ESC : Return ");
+    EXPECT_EQ(console.Attr_At(62, 9), 0x00);  // shadow
+  });
+  console.Press(keys::Esc);
+  console.Then([&] { EXPECT_EQ(console.Cells(), before); });
+  console.Press(keys::Esc);
+  Main_Key_Loop();
+}
+
+TEST_F(Menu, ConfirmationBoxes) {
+  struct Case {
+    void (*show)();
+    const char* line1;
+    const char* line2;
+  } cases[] = {{ShowScenarioSaved, "Scenario saved.", "Scenario successful saved."},
+               {ShowEmlSaved, "EML file saved.", "EML file successful saved."}};
+  for (const Case& k : cases) {
+    Show_Start_Screen();
+    auto before = console.Cells();
+    console.Press(keys::Enter);
+    console.Then([&] {
+      std::string l1 = k.line1, l2 = k.line2;
+      EXPECT_EQ(Text_At(console, 40 - l1.size() / 2, 9, l1.size()), l1);
+      EXPECT_EQ(Text_At(console, 40 - l2.size() / 2, 10, l2.size()), l2);
+      EXPECT_EQ(console.Attr_At(40, 10), 0x1E);
+      EXPECT_EQ(Text_At(console, 38, 8, 4), " OK ");
+      EXPECT_EQ(Text_At(console, 33, 11, 14), " ESC : Return ");
+      EXPECT_EQ(Text_At(console, 20, 8, 1), "╔");
+      EXPECT_EQ(Text_At(console, 59, 11, 1), "╝");
+    });
+    console.Press(keys::Esc);
+    k.show();
+    EXPECT_EQ(console.Cells(), before);
+  }
+}
+
+TEST_F(Menu, FramedWindowShadowKinds) {
+  struct Case {
+    int shadow;
+    int dx, dy;  // 0, 0: none
+  } cases[] = {{0, 0, 0}, {5, 0, 0}, {1, 2, -1}, {2, 2, 1}, {3, -2, 1}, {4, -2, -1}};
+  for (const Case& k : cases) {
+    Fill_Box(1, 1, 80, 25, 15, 0, 'x');
+    FramedWindow(20, 8, 40, 14, 15, 1, 2, k.shadow);
+    int black = 0;
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) black += console.Attr_At(c, r) == 0x00;
+    if (k.dx == 0) {
+      EXPECT_EQ(black, 0) << "shadow " << k.shadow;
+      continue;
+    }
+    // Two columns on one side for 7 rows, and one row of the other 19 columns above or below.
+    EXPECT_EQ(black, 2 * 7 + 19) << "shadow " << k.shadow;
+    int c = k.dx > 0 ? 41 : 18, r = k.dy > 0 ? 15 : 7;
+    EXPECT_EQ(console.Attr_At(c, r), 0x00) << "shadow " << k.shadow;
+  }
+}
+
+using Shutdown = App_Test;
+
+TEST_F(Shutdown, EscPlaysTheClosingAnimationRestoresTheModeAndExitsZero) {
+  console.Press(keys::Esc);
+  int64_t t0 = console.now_ms;
+  try {
+    Run_Korvelin();
+  } catch (const fake::Exit_Called& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_EQ(console.modes_set.back(), platform::Mode_Colour_80x25);
+  EXPECT_NEAR(static_cast<double>(console.now_ms - t0), 2500, 150);
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(console.Row_Text(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(console.cursor_first, 6);
+  EXPECT_EQ(console.cursor_last, 7);
+}
+
+TEST_F(Shutdown, AnotherStartModeIsLeftForColourAndSetAgainAtTheEnd) {
+  fake::Fake_Console fifty(0x1103);  // a 50-line mode number with its flag
+  fake::Scoped_Console use(fifty);
+  Init_Application();
+  fifty.Press(keys::Esc);
+  EXPECT_THROW(Run_Korvelin(), fake::Exit_Called);
+  ASSERT_EQ(fifty.modes_set.size(), 2u);
+  EXPECT_EQ(fifty.modes_set[0], platform::Mode_Colour_80x25);
+  EXPECT_EQ(fifty.modes_set[1], 0x1103);
+}
+
+TEST_F(Shutdown, ExitScreenPhasesLeaveTheSignThenClear) {
+  Show_Start_Screen();
+  ExitScreen();
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(console.Row_Text(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(console.Attr_At(80, 12), 0x07);
+}
