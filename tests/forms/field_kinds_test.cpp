@@ -281,6 +281,12 @@ TEST_F(Field_Kinds, EscOnAPromptLineRestoresTheStoredValue) {
   Byte_Field(2, next, "##", 0, 0);
   Fill_Box(1, 24, 80, 24, 2, 0, '=');
   console.Press(keys::Tab);  // range line
+  console.Then([&] {
+    EXPECT_EQ(console.Row_Text(24),
+              Prompt_Row("Error value must be in the range 0 to 31 - press any key & correct"));
+    EXPECT_EQ(console.Attr_At(40, 24), Colour_Attr(14, 4));
+    EXPECT_EQ(Shown(Column, Row, 2), "20");
+  });
   console.Type("x");         // any other key: stay, for correction
   console.Press(keys::Tab);  // the line again
   console.Press(keys::Esc);  // restored: "200" is back and the field stays current
