@@ -274,9 +274,9 @@ using namespace forms_detail;
 
 namespace {
 
-// What every defining operation does, in this order: the field number check, the kind, the
-// option defaults the first time, the variable and the limits, the text from the variable, the
-// picture, the max length, the cursor after the text. The field is drawn by Display_Fields.
+// What every defining operation does: the field number check, the kind, the option defaults the
+// first time, the variable and the limits, the picture and its max length, the text from the
+// variable with the cursor after it. The field is drawn by Display_Fields.
 void Define_Field(int id, FieldKind kind, FieldVariable variable, FieldLimits limits,
                   std::string_view picture, std::string_view default_picture,
                   bool right_aligned = false) {
@@ -294,10 +294,9 @@ void Define_Field(int id, FieldKind kind, FieldVariable variable, FieldLimits li
   }
   field.Variable = variable;
   field.Limits = limits;
-  field.Text = CountedString(Value_To_Text(field)).substr(0, 80);
-  field.Picture = CountedString(picture.empty() ? default_picture : picture.substr(0, 80));
+  field.Picture = CountedString((picture.empty() ? default_picture : picture).substr(0, 80));
   field.Max_Length = static_cast<uint8_t>(Count_Placeholders(field.Picture));
-  Place_Cursor_At_End(field);
+  Reload_Text(field);
 }
 
 // A max of 0, or one below min, stands for the type's own maximum; then a min above max for 0.
@@ -345,7 +344,7 @@ void Real_Field(int id, double& variable, std::string_view picture, int decimals
   // Fixed decimals fill the picture around its literal point from the right, as on a calculator.
   Define_Field(id, Kind_Real, &variable,
                Corrected<RealLimits, double>(min, max, std::numeric_limits<double>::max()), picture,
-               std::string_view(default_picture).substr(0, 80), places != 255);
+               default_picture, places != 255);
 }
 
 void Date_Field(int id, uint16_t& variable, std::string_view picture, int format, uint16_t min,
@@ -353,9 +352,7 @@ void Date_Field(int id, uint16_t& variable, std::string_view picture, int format
   if (format < 1 || format > 6) format = 1;
   static constexpr std::string_view Date_Pictures[] = {"",        "##/##/##", "##/##/####", "##/##",
                                                        "##/####", "##/##/##", "##/##/####"};
-  DateLimits limits;
+  auto limits = Corrected<DateLimits, uint16_t>(min, max, Last_Day_Number);
   limits.Format = static_cast<uint8_t>(format);
-  limits.Max = max == 0 || max < min ? Last_Day_Number : max;
-  limits.Min = min > limits.Max ? 0 : min;
   Define_Field(id, Kind_Date, &variable, limits, picture, Date_Pictures[format]);
 }

@@ -22,28 +22,12 @@ using namespace forms_detail;
 
 namespace {
 
-// Keys the field's allowed characters never refuse.
+// Keys the field's allowed characters never refuse, extended or not.
+constexpr KeyCode Editing_Keys[] = {8,   9,   13,  27,  143, 146, 160, 200,
+                                    203, 205, 208, 210, 211, 243, 244};
+
 bool Is_Editing_Key(KeyCode key) {
-  switch (key) {
-    case 8:
-    case 9:
-    case 13:
-    case 27:
-    case 143:
-    case 146:
-    case 160:
-    case 200:
-    case 203:
-    case 205:
-    case 208:
-    case 210:
-    case 211:
-    case 243:
-    case 244:
-      return true;
-    default:
-      return false;
-  }
+  return std::ranges::find(Editing_Keys, key) != std::end(Editing_Keys);
 }
 
 void Put_Cursor(const InputField& field) {
@@ -55,8 +39,9 @@ class Form_Run {
  public:
   bool done = false;
 
-  // Makes f current, giving the enter hook its say; false when the run has ended. A hook that
-  // names a number that is no field ends the run, the last real field staying current.
+  // Makes f current, giving the enter hook its say (it may name another field, or end the run).
+  // A hook that names a number that is no field ends the run, the last real field staying
+  // current.
   void Enter(uint8_t f) {
     InputTable& table = Table();
     do {

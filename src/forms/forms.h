@@ -159,8 +159,8 @@ InputField& Input_Field(int id);
 // ---- field kinds ----
 // min/max: a max of 0, or one below min, means the type's own maximum. An empty picture gets the
 // kind's default: "###" (byte), "#####" (word), "######" (integer), "###########" (long),
-// twenty "*" (string), "#######" plus "." and a "#" a decimal (real), the format's own layout
-// (date, e.g. "##/##/##").
+// twenty "*" (string), "#######" then "." and one "#" per decimal (real; ten "#" with decimals
+// 255), the format's own layout (date, e.g. "##/##/##"). The picture is cut to 80 characters.
 void Byte_Field(int id, uint8_t& variable, std::string_view picture, uint8_t min, uint8_t max);
 void Word_Field(int id, uint16_t& variable, std::string_view picture, uint16_t min, uint16_t max);
 void String_Field(int id, CountedString& variable, std::string_view picture);
