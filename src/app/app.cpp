@@ -7,6 +7,8 @@
 #include "app/operations.h"
 #include "app/pick.h"
 #include "app/records.h"
+#include "forms/date_texts.h"
+#include "forms/forms.h"
 #include "picker/picker.h"
 #include "platform/console.h"
 
@@ -34,6 +36,8 @@ void Init_Application() {
   Init_Screen_Slots();
   Init_Strings();
   Init_Picker();
+  Init_Date_Texts();
+  Init_Form_Engine();
   state.pick_result = 1;
   state.menu_key = 0;
 }
