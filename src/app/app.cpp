@@ -6,10 +6,11 @@
 #include "app/messages.h"
 #include "app/operations.h"
 #include "app/pick.h"
+#include "app/records.h"
+#include "forms/date_texts.h"
+#include "forms/forms.h"
+#include "picker/picker.h"
 #include "platform/console.h"
-
-void LoadScenario();
-void LoadEmailGame();
 
 namespace {
 struct App_State {
@@ -34,6 +35,9 @@ void Init_Application() {
   Init_Keyboard_Mouse();
   Init_Screen_Slots();
   Init_Strings();
+  Init_Picker();
+  Init_Date_Texts();
+  Init_Form_Engine();
   state.pick_result = 1;
   state.menu_key = 0;
 }

@@ -4,8 +4,6 @@
 #include "app/operations.h"
 #include "app/pick.h"
 
-void LoadScenario() {}
-void LoadEmailGame() {}
 void PickGameFile(std::string_view, GameFileLoader) {}
 void PrepareScenario() {}
 void RestoreScenario() {}

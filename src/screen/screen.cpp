@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -557,14 +558,13 @@ double Str_To_Real(std::string_view text) {
 }
 
 CountedString Real_To_Str(double value, int decimals) {
-  bool trim = decimals == 255;
-  int d = trim ? 15 : std::clamp(decimals, 0, 30);
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", d, value);
-  CountedString out(buf);
-  if (trim && out.find('.') != CountedString::npos) {
-    out = Strip_Char('R', '0', out);
-    if (!out.empty() && out.back() == '.') out.pop_back();
+  if (decimals == 255) {
+    // As many decimals as the value needs: the shortest fixed text that reads back the same.
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec != std::errc()) return "0";
+    return CountedString(buf, end);
   }
-  return out;
+  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 30), value);
+  return CountedString(buf);
 }

@@ -272,4 +272,6 @@ TEST_F(Strings, Reals) {
   EXPECT_EQ(Real_To_Str(2.5, 255), "2.5");
   EXPECT_EQ(Real_To_Str(40, 255), "40");
   EXPECT_EQ(Real_To_Str(0.1, 255), "0.1");
+  EXPECT_EQ(Real_To_Str(12345.6, 255), "12345.6");
+  EXPECT_EQ(Real_To_Str(-0.25, 255), "-0.25");
 }

@@ -1,0 +1,144 @@
+// Loading and saving the game-file records, one checked file step at a time.
+#include "app/records.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/signal_hold.h"
+
+GameFileBlocks GameFileRecords{};
+CountedString CurrentFileName;
+
+void InitGameFileRecords() {
+  GameFileRecords = GameFileBlocks{};
+}
+
+namespace {
+
+// A path as it goes into the report: DOS names are plain ASCII; any other byte (typed by the
+// user) is shown as '?', so that nothing in a name can act as a terminal control sequence.
+std::string Shown(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c < 32 || c > 126) c = '?';
+  return out;
+}
+
+// The report of a failed file step. The real terminal is put back first so that the report
+// stands on the normal screen and the shell is usable afterwards.
+[[noreturn]] void Runtime_Error(int code, const std::string& place) {
+  platform::Console& console = platform::The_Console();
+  console.Restore();
+  std::printf("Runtime error %d at %s.\n", code, place.c_str());
+  std::fflush(stdout);
+  console.Exit(code);
+  std::_Exit(code);  // not reached: Exit ends the program (or, in tests, throws)
+}
+
+// One block of the records and its name in the report.
+struct Block {
+  void* data;
+  int size;
+  const char* name;
+};
+
+auto& R = GameFileRecords;
+// The blocks that lie one after the other from file offset 0, in file order.
+const Block Scenario_Blocks[] = {{R.ScenarioHeader, sizeof R.ScenarioHeader, "scenario header"},
+                                 {R.PlayerTable, sizeof R.PlayerTable, "player table"}};
+const Block Email_Blocks[] = {{R.EmlHead, sizeof R.EmlHead, "e-mail game head"},
+                              {&R.TurnState, sizeof R.TurnState, "turn state"},
+                              Scenario_Blocks[0],
+                              Scenario_Blocks[1]};
+// And the one at Eml_Prestige_Offset.
+const Block Prestige_Block = {&R.TurnPrestige, sizeof R.TurnPrestige, "turn and prestige block"};
+
+// The file named by CurrentFileName, open for one load or save; every step is checked.
+class Game_File {
+ public:
+  // `what` is "the scenario" or "the e-mail game".
+  Game_File(const char* what, bool saving)
+      : what_(what), saving_(saving), name_(Shown(CurrentFileName)) {
+    Check(Files().Open(CurrentFileName, handle_),
+          "opening " + name_ + (saving_ ? " to save " : " to load ") + what_);
+  }
+
+  void Read(const Block& b) {
+    int done = 0;
+    std::string place = std::string("reading the ") + b.name + " of " + name_;
+    Check(Files().Read(handle_, b.data, b.size, done), place);
+    if (done < b.size) Runtime_Error(platform::Dos_Short_Read, place);
+  }
+
+  void Write(const Block& b) {
+    int done = 0;
+    std::string place = std::string("writing the ") + b.name + " of " + name_;
+    Check(Files().Write(handle_, b.data, b.size, done), place);
+    if (done < b.size) Runtime_Error(platform::Dos_Short_Write, place);
+  }
+
+  void Seek(int64_t offset) {
+    Check(Files().Seek(handle_, offset),
+          "positioning to offset " + std::to_string(offset) + " in " + name_);
+  }
+
+  void Flush() { Check(Files().Flush(handle_), "flushing " + name_ + " to disk"); }
+
+  void Close() {
+    Check(Files().Close(handle_),
+          "closing " + name_ + (saving_ ? " after saving " : " after loading ") + what_);
+  }
+
+ private:
+  static platform::File_Service& Files() { return platform::The_Files(); }
+  static void Check(int code, const std::string& place) {
+    if (code != platform::Dos_Ok) Runtime_Error(code, place);
+  }
+
+  std::string what_;
+  bool saving_;
+  std::string name_;
+  int handle_ = -1;
+};
+
+constexpr const char* Scenario = "the scenario";
+constexpr const char* Email_Game = "the e-mail game";
+
+}  // namespace
+
+void LoadScenario() {
+  Game_File file(Scenario, false);
+  for (const Block& b : Scenario_Blocks) file.Read(b);
+  file.Close();
+}
+
+void LoadEmailGame() {
+  Game_File file(Email_Game, false);
+  for (const Block& b : Email_Blocks) file.Read(b);
+  file.Seek(Eml_Prestige_Offset);
+  file.Read(Prestige_Block);
+  file.Close();
+}
+
+// A save runs with the ending signals held, so that none lands between two writes of a file;
+// it reaches the disk before the file is closed.
+void SaveScenario() {
+  platform::Hold_Signals hold;
+  Game_File file(Scenario, true);
+  for (const Block& b : Scenario_Blocks) file.Write(b);
+  file.Flush();
+  file.Close();
+}
+
+void SaveEmailGame() {
+  platform::Hold_Signals hold;
+  Game_File file(Email_Game, true);
+  for (const Block& b : Email_Blocks) file.Write(b);
+  file.Seek(Eml_Prestige_Offset);
+  file.Write(Prestige_Block);
+  file.Flush();
+  file.Close();
+}

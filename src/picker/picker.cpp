@@ -1,0 +1,40 @@
+// The picker's settings and their defaults.
+#include "picker/picker.h"
+
+PickerSettingsRecord PickerSettings{};
+bool OutOfMemory = false;
+
+void Init_Picker() {
+  const bool colour = Colour_Screen();
+  PickerSettings = PickerSettingsRecord{
+      .BoxLeft = 0,
+      .BoxTop = 0,
+      .ListRows = 0,
+      .SearchAttr = 49,  // archive + directory + read-only
+      .BoxFrame = 1,
+      .BoxFg = uint8_t(colour ? 7 : 15),
+      .BoxBg = uint8_t(colour ? 1 : 0),
+      .TitleFg = uint8_t(colour ? 14 : 15),
+      .ListBg = 0,
+      .ListFg = 15,
+      .DirFg = uint8_t(colour ? 14 : 7),
+      .BarFg = 0,
+      .BarBg = uint8_t(colour ? 3 : 7),
+      .AllowEscape = 1,
+      .StartLong = 1,
+      .ShortColumns = 5,
+      .ShowHeader = 1,
+      .RestoreOnExit = 1,
+      .AllowHelp = 1,
+      .AllowToggle = 1,
+      .AllowZoom = 1,
+      .ZoomBottom = 25,
+      .AllowSort = 1,
+      .StartSortKey = 1,
+      .StartAscending = 1,
+      .AllowDirChange = 1,
+      .SelectDirectory = 0,
+      .AllowTyping = 1,
+  };
+  Set_Mouse_Step_X(3);
+}

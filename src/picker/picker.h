@@ -1,0 +1,142 @@
+// The file picker's shared data: the settings a caller may change before a pick, the key labels,
+// the entry record and its list, the state of one pick; and the non-visual work on them (the
+// directory scan, the list, the path texts).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
+#include "screen/screen.h"
+
+// ---- settings: module-level, defaults from Init_Picker; every field 0-255, flags 0 = off ----
+struct PickerSettingsRecord {
+  uint8_t BoxLeft;          // left column of the box; 0 or over 80 centres it
+  uint8_t BoxTop;           // top row; below 1 or over Screen_Rows - 2 gives row 5
+  uint8_t ListRows;         // rows of entries; 1-23, else 8
+  uint8_t SearchAttr;       // DOS attribute mask of the search
+  uint8_t BoxFrame;         // frame style; 5-9 are styles 0-4 with a shadow
+  uint8_t BoxFg, BoxBg;     // frame, header and status text
+  uint8_t TitleFg;          // key labels and window titles, on BoxBg
+  uint8_t ListBg;           // background of the list area
+  uint8_t ListFg;           // file entries and list messages
+  uint8_t DirFg;            // directory entries
+  uint8_t BarFg, BarBg;     // the cursor bar
+  uint8_t AllowEscape;      // Esc and the right button end the pick
+  uint8_t StartLong;        // start in the long format
+  uint8_t ShortColumns;     // columns of names in the short format
+  uint8_t ShowHeader;       // the four-row header above the list
+  uint8_t RestoreOnExit;    // put the screen back when the pick ends
+  uint8_t AllowHelp;        // F1 shows the key help
+  uint8_t AllowToggle;      // Space switches long and short format
+  uint8_t AllowZoom;        // Alt-Z switches the box height
+  uint8_t ZoomBottom;       // bottom row of the zoomed box
+  uint8_t AllowSort;        // the sort keys work
+  uint8_t StartSortKey;     // sort key when a pick starts (1 = DOS order)
+  uint8_t StartAscending;   // ascending at the start when exactly 1
+  uint8_t AllowDirChange;   // directories are listed and can be entered; Alt-B and Alt-C work
+  uint8_t SelectDirectory;  // Enter on a directory returns it
+  uint8_t AllowTyping;      // a printable key opens the file name window
+};
+extern PickerSettingsRecord PickerSettings;
+
+// Set by a scan that ran out of memory; cleared when a pick starts.
+extern bool OutOfMemory;
+
+// ---- key labels shown in the header and the help window ----
+inline constexpr std::string_view HelpLabel = "F1";
+inline constexpr std::string_view ToggleLabel = "Space";
+inline constexpr std::string_view ZoomLabel = "Alt-Z";
+inline constexpr std::string_view ParentLabel = "Alt-B";
+inline constexpr std::string_view ChangeDirLabel = "Alt-C";
+inline constexpr std::string_view OrderLabel = "Alt-O";
+inline constexpr std::string_view SizeLabel = "Alt-S";
+inline constexpr std::string_view NameLabel = "Alt-N";
+inline constexpr std::string_view ExtLabel = "Alt-E";
+inline constexpr std::string_view TimeLabel = "Alt-T";
+inline constexpr std::string_view DosLabel = "Alt-D";
+
+// ---- one directory entry ----
+// The first six fields are the payload that sorting exchanges; the links stay in place.
+struct FileEntry {
+  CountedString Name;  // up to the first ".", at most 8 characters; ".." for the parent
+  CountedString Ext;   // after the first ".", at most 3; empty if none
+  int32_t Size = 0;    // bytes
+  uint32_t Time = 0;   // DOS packed date-time
+  uint8_t Attributes = 0;
+  uint32_t DosIndex = 0;  // 1, 2, 3 ... in reading order
+  FileEntry* Prev = nullptr;
+  FileEntry* Next = nullptr;
+};
+
+// What one entry costs from the program's memory.
+inline constexpr int64_t Entry_Bytes = sizeof(FileEntry);
+
+// Where the entries of one list live: in blocks, so an entry never moves once made, and the
+// i-th one is found without walking. Entries are only ever appended and the list is linked in
+// the same order, so position and link order agree.
+class Entry_Store {
+ public:
+  FileEntry* Append();
+  FileEntry* At(size_t i) { return &blocks_[i / Block][i % Block]; }
+  size_t Size() const { return size_; }
+  void Clear();
+  // Bytes held in blocks (for measuring).
+  size_t Capacity_Bytes() const { return blocks_.size() * Block * sizeof(FileEntry); }
+
+ private:
+  static constexpr size_t Block = 1024;
+  std::vector<std::unique_ptr<FileEntry[]>> blocks_;
+  size_t size_ = 0;
+};
+
+// ---- one pick ----
+// Counts and indexes are wider than a DOS list needs so that a host directory of any size
+// keeps exact counts and a reading order that sorts back.
+struct PickState {
+  CountedString Spec;      // the path specification last given
+  CountedString Dir;       // the directory shown, ending in "\"
+  CountedString Mask;      // the file mask
+  CountedString StartDir;  // current directory when the pick started ("C:\DATA", "C:\")
+  CountedString Chosen;    // path to return
+
+  FileEntry* FirstEntry = nullptr;
+  FileEntry* LastEntry = nullptr;
+  Entry_Store Entries;
+  int32_t Count = 0;       // entries in the list
+  int32_t DirCount = 0;    // of which directories (attribute byte exactly 16)
+  int64_t TotalBytes = 0;  // sum of Size
+
+  uint8_t SortKey = 1;
+  bool Ascending = true;
+
+  bool LongFormat = false;
+  uint8_t Columns = 1;
+  uint8_t BoxX1 = 1, BoxX2 = 1, BoxY1 = 1, BoxY2 = 1, ListY = 1, Rows = 1;
+  bool Zoomed = false;
+  uint8_t SavedY2 = 1;
+  int32_t FirstShown = 1, LastShown = 0, Cursor = 1;
+  bool Done = false;
+};
+
+// ---- operations ----
+// Defaults of PickerSettings for the screen found at start (Colour_Screen), and the mouse's
+// horizontal step. The screen toolkit must be initialised first.
+void Init_Picker();
+
+void Split_Spec(PickState& state);
+CountedString Add_Backslash(std::string_view text);
+CountedString Strip_Backslash(std::string_view text);
+CountedString Parent_Dir(std::string_view dir);
+CountedString Sub_Dir(const PickState& state, std::string_view name);
+
+void Scan_Directory(PickState& state);
+void Read_Files(PickState& state, std::string_view mask, uint8_t attr);
+void Add_Entry(PickState& state, const platform::Search_Rec& item, uint8_t passAttr);
+void Free_List(PickState& state);
+// The i-th entry (from 1) in the current direction; below 2 the first; none past the end.
+FileEntry* Nth_Entry(PickState& state, int32_t i);
+CountedString Entry_File_Name(PickState& state, int32_t i);

@@ -1,0 +1,172 @@
+// Reading a directory into the picker's list, the list itself, and the path texts.
+#include <algorithm>
+
+#include "picker/picker.h"
+#include "platform/memory.h"
+
+namespace {
+
+constexpr size_t Path_Limit = 80;
+
+CountedString Cut(std::string_view text, size_t n = Path_Limit) {
+  return CountedString(text.substr(0, n));
+}
+
+}  // namespace
+
+// ---- the entry store ----
+
+FileEntry* Entry_Store::Append() {
+  if (size_ == blocks_.size() * Block) blocks_.push_back(std::make_unique<FileEntry[]>(Block));
+  return At(size_++);
+}
+
+void Entry_Store::Clear() {
+  blocks_.clear();
+  size_ = 0;
+}
+
+// ---- path texts ----
+
+CountedString Add_Backslash(std::string_view text) {
+  if (!text.empty() && text.back() == '\\') return Cut(text);
+  return Cut(CountedString(text) + '\\');
+}
+
+CountedString Strip_Backslash(std::string_view text) {
+  if (!text.empty() && text.back() == '\\') text.remove_suffix(1);
+  return Cut(text);
+}
+
+CountedString Parent_Dir(std::string_view dir) {
+  CountedString t = Strip_Backslash(dir);
+  int k = Last_Pos('\\', t);
+  // A root ("C:\") has no parent of its own: it stays where it is.
+  if (k == 0) return dir.find('\\') != std::string_view::npos ? Cut(dir) : CountedString();
+  return Cut(t, static_cast<size_t>(k));
+}
+
+CountedString Sub_Dir(const PickState& state, std::string_view name) {
+  return Add_Backslash(state.Dir + CountedString(name));
+}
+
+void Split_Spec(PickState& state) {
+  const CountedString& spec = state.Spec;
+  size_t k = static_cast<size_t>(Last_Pos('\\', spec));
+  size_t colon = spec.find(':');
+  size_t c = colon == CountedString::npos ? 0 : colon + 1;
+  if (c == 0 && k == 0) {
+    state.Mask = Cut(spec);
+    state.Dir = Add_Backslash(state.StartDir);
+  } else if (k == spec.size()) {
+    state.Mask = "*.*";
+    state.Dir = Cut(spec);
+  } else if (c == 2 && k == 0) {
+    state.Mask = Cut(std::string_view(spec).substr(2));
+    CountedString current;
+    int drive = static_cast<unsigned char>(Upper_Str(spec.substr(0, 1))[0]) - 64;
+    state.Dir = platform::Get_Current_Dir(drive, current) == platform::Dos_Ok
+                    ? Add_Backslash(current)
+                    : Add_Backslash(state.StartDir);
+  } else {
+    state.Mask = Cut(std::string_view(spec).substr(k), 12);
+    state.Dir = Cut(spec, k);
+  }
+}
+
+// ---- the list ----
+
+void Free_List(PickState& state) {
+  platform::Give_Memory(static_cast<int64_t>(state.Entries.Size()) * Entry_Bytes);
+  state.Entries.Clear();
+  state.FirstEntry = nullptr;
+  state.LastEntry = nullptr;
+}
+
+FileEntry* Nth_Entry(PickState& state, int32_t i) {
+  if (state.FirstEntry == nullptr) return nullptr;
+  size_t steps = i < 2 ? 0 : static_cast<size_t>(i) - 1;
+  size_t n = state.Entries.Size();
+  if (steps >= n) return nullptr;
+  return state.Entries.At(state.Ascending ? steps : n - 1 - steps);
+}
+
+CountedString Entry_File_Name(PickState& state, int32_t i) {
+  const FileEntry* e = Nth_Entry(state, i);
+  if (e == nullptr) return {};
+  return e->Ext.empty() ? e->Name : e->Name + "." + e->Ext;
+}
+
+void Add_Entry(PickState& state, const platform::Search_Rec& item, uint8_t passAttr) {
+  // The directory pass keeps only plain directories.
+  if (passAttr == platform::Attr_Directory && item.Attr != platform::Attr_Directory) return;
+  if (item.Name == "." || item.Error != platform::Dos_Ok) return;
+  if (!platform::Take_Memory(Entry_Bytes)) {
+    OutOfMemory = true;
+    return;
+  }
+  FileEntry* e = state.Entries.Append();
+  e->Attributes = item.Attr;
+  e->Time = item.Time;
+  e->Size = item.Size;
+  size_t p = item.Name.find('.');
+  if (item.Name == ".." || p == CountedString::npos) {
+    e->Name = Cut(item.Name, item.Name == ".." ? 2 : 8);
+    e->Ext.clear();
+  } else {
+    e->Name = Cut(item.Name, std::min<size_t>(p, 8));
+    e->Ext = Cut(std::string_view(item.Name).substr(p + 1), 3);
+  }
+  e->DosIndex = static_cast<uint32_t>(state.Count) + 1;
+  e->Prev = e->Next = nullptr;
+  if (state.Count == 0) {
+    state.FirstEntry = e;
+  } else {
+    state.LastEntry->Next = e;
+    e->Prev = state.LastEntry;
+  }
+  state.LastEntry = e;
+  state.TotalBytes += e->Size;
+  ++state.Count;
+  if (e->Attributes == platform::Attr_Directory) ++state.DirCount;
+}
+
+void Read_Files(PickState& state, std::string_view mask, uint8_t attr) {
+  mask = mask.substr(0, Path_Limit);
+  if (platform::Max_Avail() < 2 * Entry_Bytes) {
+    OutOfMemory = true;
+    return;
+  }
+  Write_Attr(state.BoxX1 + 2, state.ListY + 1,
+             Colour_Attr(PickerSettings.ListFg + 128, PickerSettings.ListBg), "Reading files");
+  // The path is given whole: DOS refuses one longer than it allows, where a cut one could name
+  // another directory or mask.
+  platform::Search_Rec item;
+  if (platform::Find_First(state.Dir + CountedString(mask), attr, item) != platform::Dos_Ok) return;
+  Add_Entry(state, item, attr);
+  while (!OutOfMemory && item.Error == platform::Dos_Ok) {
+    if (platform::Max_Avail() < Entry_Bytes) {
+      OutOfMemory = true;
+    } else {
+      platform::Find_Next(item);
+      Add_Entry(state, item, attr);
+    }
+  }
+}
+
+void Scan_Directory(PickState& state) {
+  // The caller has emptied the list; should it not have, the old entries are released here
+  // rather than lost.
+  if (state.FirstEntry != nullptr) Free_List(state);
+  const uint8_t a = PickerSettings.SearchAttr & 55;  // no volume label, nothing above archive
+  state.Count = 0;
+  state.DirCount = 0;
+  state.TotalBytes = 0;
+  if ((PickerSettings.AllowDirChange || PickerSettings.SelectDirectory) &&
+      (a & platform::Attr_Directory)) {
+    Read_Files(state, "*.*", platform::Attr_Directory);
+    if (a != platform::Attr_Directory) Read_Files(state, state.Mask, a & 47);
+  } else {
+    Read_Files(state, state.Mask, a & 47);
+  }
+}

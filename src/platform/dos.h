@@ -1,0 +1,130 @@
+// The disk as a DOS program sees it, made of the Linux file system.
+//
+// Drive C: is the host root "/"; every other drive letter is not ready. Each host directory is
+// seen through one table of 8.3 names, built from its whole listing, so a name never depends on
+// the order readdir happens to give; listing and opening go through the same table, so a listed
+// name always opens the file it names. Only regular files and directories are listed; other
+// kinds of entry keep a name (so that a typed name of one is refused with "access denied" instead
+// of "not found") but are never listed and never opened.
+//
+// Every service reports a DOS error code (0 = done). Texts are code page 437 bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// ---- error codes, as DOS numbers them, and the two of the runtime ----
+inline constexpr int Dos_Ok = 0;
+inline constexpr int Dos_File_Not_Found = 2;
+inline constexpr int Dos_Path_Not_Found =
+    3;  // missing or non-directory parent, bad drive, too long
+inline constexpr int Dos_Too_Many_Open_Files = 4;
+inline constexpr int Dos_Access_Denied = 5;  // read-only file for writing; a directory or device
+inline constexpr int Dos_Invalid_Drive = 15;
+inline constexpr int Dos_No_More_Files = 18;
+inline constexpr int Dos_Short_Read = 100;
+inline constexpr int Dos_Short_Write = 101;
+
+// The DOS code for a failed host call's errno. `parent_exists` decides ENOENT (2 when the
+// directory was there, else 3); `writing` turns ENOSPC into a short write.
+int Dos_Error_Of(int err, bool parent_exists = true, bool writing = false);
+
+// ---- attribute bits ----
+inline constexpr uint8_t Attr_Read_Only = 1;
+inline constexpr uint8_t Attr_Hidden = 2;
+inline constexpr uint8_t Attr_System = 4;
+inline constexpr uint8_t Attr_Volume = 8;
+inline constexpr uint8_t Attr_Directory = 16;
+inline constexpr uint8_t Attr_Archive = 32;
+
+// ---- limits of a DOS path, counted with the drive ("C:\") ----
+inline constexpr int Max_Dir_Path = 66;
+inline constexpr int Max_File_Path = 79;
+
+// ---- packed date-time: date in the high 16 bits, time (2-second steps) in the low ----
+struct Date_Time {
+  int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  friend bool operator==(const Date_Time&, const Date_Time&) = default;
+};
+inline constexpr uint32_t Dos_First_Time = (1u << 5 | 1u) << 16;  // 1980-01-01 00:00:00
+inline constexpr uint32_t Dos_Last_Time =                         // 2107-12-31 23:59:58
+    (127u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u);
+// Before 1980 gives the first DOS time, after 2107 the last; seconds are rounded down to even.
+uint32_t Pack_Date_Time(const Date_Time& t);
+Date_Time Unpack_Date_Time(uint32_t packed);
+// A host time (seconds since 1970) in local time, packed.
+uint32_t Dos_Time_Of(int64_t unix_seconds);
+
+// ---- 8.3 names and masks ----
+// True for a host name that DOS can show as it is (after upper-casing ASCII letters).
+bool Is_Legal_Dos_Name(std::string_view host_name);
+// The DOS names of all entries of one directory, index for index. The result depends only on
+// the set of names, not on their order.
+std::vector<std::string> Dos_Names(const std::vector<std::string>& host_names);
+// DOS's matching of a wildcard mask ("*.SCN", "A?C", lower case allowed) against an 8.3 name.
+bool Mask_Matches(std::string_view mask, std::string_view dos_name);
+
+// ---- drives and paths ----
+// Current directory of a drive (0 = the current drive, 1 = A:, 3 = C:) as drive letter, colon
+// and path, "\" at the end only for the root: "C:\DATA". 15 for a drive that is not there.
+int Get_Current_Dir(int drive, std::string& dir);
+// The DOS form ("C:\GAMES\PZ2") of an absolute host path of an existing directory or file.
+int Dos_Path_Of(std::string_view host_path, std::string& dos_path);
+// The host path of the existing entry a typed DOS path names ("c:/games/../x.scn", "X.SCN",
+// "\GAMES\X.SCN"); `attr` gets its attribute byte. 2 when the last name is missing, 3 when a
+// directory on the way is, or the path is malformed or longer than DOS allows.
+int Resolve_Dos_Path(std::string_view dos_path, std::string& host_path, uint8_t& attr);
+
+// ---- directory search ----
+struct Dir_Table;  // one directory's names and entries, in reading order
+
+// DOS's search record: the last result and where find-next goes on.
+struct Search_Rec {
+  std::string Name;  // 8.3 name, at most 12 characters
+  uint8_t Attr = 0;
+  uint32_t Time = 0;
+  int32_t Size = 0;
+  int Error = Dos_No_More_Files;  // result of the last Find_First/Find_Next
+
+  std::shared_ptr<const Dir_Table> table;
+  size_t next = 0;  // position in the table's virtual list ("." and ".." first outside the root)
+  uint8_t pattern[11] = {};
+  uint8_t attr_mask = 0;
+};
+
+// Starts a search: path is a directory part and a mask ("C:\DATA\*.SCN"). Plain files always
+// match the attributes; hidden, system and directory entries only when their bits are in attr.
+// 18 when nothing matches, 3 for a bad or too long path.
+int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec);
+// The next match, or 18 at the end.
+int Find_Next(Search_Rec& rec);
+
+// ---- file services ----
+// Handles of open files. Reads and writes report in `done` how many bytes they moved; a count
+// short of the request with result 0 means the end of the file (read) or a full disk (write).
+class File_Service {
+ public:
+  virtual ~File_Service() = default;
+  // Opens an existing regular file for reading and writing; never creates or truncates.
+  virtual int Open(std::string_view dos_path, int& handle) = 0;
+  virtual int Read(int handle, void* buffer, int count, int& done) = 0;
+  virtual int Write(int handle, const void* buffer, int count, int& done) = 0;
+  // Absolute position; beyond the end is allowed (a read there gets nothing).
+  virtual int Seek(int handle, int64_t offset) = 0;
+  // Brings what was written to the disk itself.
+  virtual int Flush(int handle) = 0;
+  // Closes the handle, even when reporting an error.
+  virtual int Close(int handle) = 0;
+};
+
+// The file services in use: the host's, unless a test installed its own.
+File_Service& The_Files();
+void Use_Files(File_Service* files);  // nullptr: the host's again
+File_Service& Host_Files();
+
+}  // namespace platform

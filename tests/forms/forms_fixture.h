@@ -1,0 +1,45 @@
+// A fresh toolkit, date texts and form engine on a fake console for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "forms/date_texts.h"
+#include "forms/forms.h"
+#include "screen/screen_fixture.h"
+
+class Form_Test : public Screen_Test {
+ protected:
+  Form_Test() {
+    Init_Date_Texts();
+    Init_Form_Engine();
+  }
+  ~Form_Test() override { Init_Form_Engine(); }
+
+  // `width` cells from (column, row), as UTF-8.
+  std::string Shown(int column, int row, int width) const {
+    std::string bytes;
+    for (int c = column; c < column + width; ++c)
+      bytes += static_cast<char>(console.Char_At(c, row));
+    return fake::Utf8(bytes);
+  }
+
+  // Speaker beeps of the form engine: 750 Hz for 150 ms.
+  int Beeps() const {
+    int n = 0;
+    for (const fake::Tone& t : console.tones) n += t.hertz == 750 && t.end_ms - t.start_ms == 150;
+    return n;
+  }
+
+  // Runs the form; false when the script ran out while the form still waited for a key. The
+  // screen then shows what was up at that wait (a prompt line, say).
+  bool Run(int start = 1) {
+    try {
+      Process_Input(start);
+      return true;
+    } catch (const fake::Script_Exhausted&) {
+      return false;
+    }
+  }
+};

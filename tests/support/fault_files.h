@@ -1,0 +1,47 @@
+// File services over one file in memory, with a fault at a chosen step: for tests of every way a
+// load or save can fail.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace fake {
+
+class Fault_Files : public platform::File_Service {
+ public:
+  std::string bytes;  // the file's contents
+
+  // The call (counted from 0 over all calls) that fails, and how: with a DOS code, or, for
+  // Dos_Short_Read on a read and Dos_Short_Write on a write, by moving one byte less.
+  int fail_step = -1;
+  int fail_code = platform::Dos_Access_Denied;
+
+  // Every call in order: "open C:\X.SCN", "read 22", "write 388", "seek 11642", "flush", "close".
+  std::vector<std::string> calls;
+  // Runs at every call, before it does its work (to look at the process while it runs).
+  std::function<void()> on_call;
+
+  int Open(std::string_view dos_path, int& handle) override;
+  int Read(int handle, void* buffer, int count, int& done) override;
+  int Write(int handle, const void* buffer, int count, int& done) override;
+  int Seek(int handle, int64_t offset) override;
+  int Flush(int handle) override;
+  int Close(int handle) override;
+
+ private:
+  // Logs the call; the code it must fail with, or 0.
+  int Step(std::string call);
+  int64_t position_ = 0;
+};
+
+// Installs file services for the lifetime of the object.
+struct Scoped_Files {
+  explicit Scoped_Files(platform::File_Service& f) { platform::Use_Files(&f); }
+  ~Scoped_Files() { platform::Use_Files(nullptr); }
+};
+
+}  // namespace fake
