@@ -1,6 +1,7 @@
 #include "platform/key_parser.h"
 
 #include <array>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -26,32 +27,12 @@ unsigned Mods_From(long parameter) {
 
 // ---- the keys with their own scan codes ----
 
+// clang-format off
 enum class Named : uint8_t {
-  None,
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12,
-  Up,
-  Down,
-  Left,
-  Right,
-  Home,
-  End,
-  PgUp,
-  PgDn,
-  Ins,
-  Del,
-  Begin,
+  None, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, Begin
 };
+// clang-format on
 
 // BIOS scan codes of a named key: alone (and with Shift), with Ctrl, with Alt. 0: the BIOS gives
 // nothing for that combination.
@@ -127,34 +108,12 @@ void Emit_Named(Named k, unsigned mods, std::vector<Input_Event>& out) {
   if (scan != 0) Emit_Key(0, scan, out);
 }
 
+// kitty's codes for the keypad's navigation keys, which it reports as CSI u.
 Named Named_Of_Code(long code) {
-  // kitty's codes for the keypad and navigation keys it reports as CSI u.
-  switch (code) {
-    case 57417:
-      return Named::Left;
-    case 57418:
-      return Named::Right;
-    case 57419:
-      return Named::Up;
-    case 57420:
-      return Named::Down;
-    case 57421:
-      return Named::PgUp;
-    case 57422:
-      return Named::PgDn;
-    case 57423:
-      return Named::Home;
-    case 57424:
-      return Named::End;
-    case 57425:
-      return Named::Ins;
-    case 57426:
-      return Named::Del;
-    case 57427:
-      return Named::Begin;
-    default:
-      return Named::None;
-  }
+  static constexpr Named From_57417[] = {Named::Left, Named::Right, Named::Up,   Named::Down,
+                                         Named::PgUp, Named::PgDn,  Named::Home, Named::End,
+                                         Named::Ins,  Named::Del,   Named::Begin};
+  return code >= 57417 && code <= 57427 ? From_57417[code - 57417] : Named::None;
 }
 
 // kitty's keypad characters: 0-9 . / * - + Enter =
@@ -275,88 +234,40 @@ struct Csi {
   long Param(int i, long absent) const { return i < n && p[i] >= 0 ? p[i] : absent; }
 };
 
+// The final letter of CSI and SS3 keys.
 Named Named_Of_Letter(char c) {
-  switch (c) {
-    case 'A':
-      return Named::Up;
-    case 'B':
-      return Named::Down;
-    case 'C':
-      return Named::Right;
-    case 'D':
-      return Named::Left;
-    case 'H':
-      return Named::Home;
-    case 'F':
-      return Named::End;
-    case 'E':
-      return Named::Begin;
-    case 'P':
-      return Named::F1;
-    case 'Q':
-      return Named::F2;
-    case 'R':
-      return Named::F3;
-    case 'S':
-      return Named::F4;
-    default:
-      return Named::None;
-  }
+  static constexpr std::string_view Letters = "ABCDHFEPQRS";
+  static constexpr Named Keys[] = {Named::Up,   Named::Down, Named::Right, Named::Left,
+                                   Named::Home, Named::End,  Named::Begin, Named::F1,
+                                   Named::F2,   Named::F3,   Named::F4};
+  size_t at = Letters.find(c);
+  return at == std::string_view::npos ? Named::None : Keys[at];
 }
 
 // The number of the `CSI n ~` keys; `shifted` is set for the numbers that mean Shift-F3 to
 // Shift-F10 on the Linux console and rxvt.
 Named Named_Of_Number(long n, bool& shifted) {
-  shifted = false;
-  switch (n) {
-    case 1:
-    case 7:
-      return Named::Home;
-    case 2:
-      return Named::Ins;
-    case 3:
-      return Named::Del;
-    case 4:
-    case 8:
-      return Named::End;
-    case 5:
-      return Named::PgUp;
-    case 6:
-      return Named::PgDn;
-    case 11:
-      return Named::F1;
-    case 12:
-      return Named::F2;
-    case 13:
-      return Named::F3;
-    case 14:
-      return Named::F4;
-    case 15:
-      return Named::F5;
-    case 17:
-      return Named::F6;
-    case 18:
-      return Named::F7;
-    case 19:
-      return Named::F8;
-    case 20:
-      return Named::F9;
-    case 21:
-      return Named::F10;
-    case 23:
-      return Named::F11;
-    case 24:
-      return Named::F12;
-    default:
-      break;
-  }
-  static constexpr long Shifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
-  for (int i = 0; i < 8; ++i) {
-    if (Shifted[i] == n) {
-      shifted = true;
-      return static_cast<Named>(static_cast<int>(Named::F3) + i);
+  struct Number_Key {
+    long number;
+    Named key;
+    bool shifted = false;
+  };
+  static constexpr Number_Key Keys[] = {
+      {1, Named::Home},      {2, Named::Ins},       {3, Named::Del},       {4, Named::End},
+      {5, Named::PgUp},      {6, Named::PgDn},      {7, Named::Home},      {8, Named::End},
+      {11, Named::F1},       {12, Named::F2},       {13, Named::F3},       {14, Named::F4},
+      {15, Named::F5},       {17, Named::F6},       {18, Named::F7},       {19, Named::F8},
+      {20, Named::F9},       {21, Named::F10},      {23, Named::F11},      {24, Named::F12},
+      {25, Named::F3, true}, {26, Named::F4, true}, {28, Named::F5, true}, {29, Named::F6, true},
+      {31, Named::F7, true}, {32, Named::F8, true}, {33, Named::F9, true}, {34, Named::F10, true},
+  };
+  for (const Number_Key& k : Keys) {
+    if (k.number == n) {
+      shifted = k.shifted;
+      return k.key;
     }
   }
+  shifted = false;
   return Named::None;
 }
 
