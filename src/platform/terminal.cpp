@@ -150,7 +150,8 @@ class Terminal final : public Console {
   }
   void Wait_Input() override {
     Flush();
-    while (keys_.empty() && !mouse_.Changed()) Pump(-1);
+    while (keys_.empty() && !mouse_.Wake_Pending()) Pump(-1);
+    mouse_.Take_Wake();
   }
 
   // --- mouse ---

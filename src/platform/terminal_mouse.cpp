@@ -12,7 +12,7 @@ void Virtual_Mouse::Reset(int rows) {
   held_ = latched_ = 0;
   presses_[0] = presses_[1] = 0;
   wheel_.clear();
-  changed_ = false;
+  wake_ = false;
 }
 
 bool Virtual_Mouse::Move(int dx, int dy) {
@@ -53,7 +53,7 @@ bool Virtual_Mouse::Apply(const Mouse_Report& report, int column, int row) {
     case Mouse_Report::Motion:
       break;
   }
-  changed_ = changed_ || changed;
+  wake_ = wake_ || changed;
   return changed;
 }
 
@@ -61,13 +61,13 @@ Mouse_State Virtual_Mouse::Read() {
   if (!wheel_.empty()) {
     Move(0, wheel_.front() * Wheel_Cells * Pixels_Per_Cell);
     wheel_.pop_front();
+    if (!wheel_.empty()) wake_ = true;  // the next notch is the next change
   }
   Mouse_State s;
   s.buttons = held_ | latched_;
   s.x = x_;
   s.y = y_;
   latched_ = 0;
-  changed_ = false;
   return s;
 }
 

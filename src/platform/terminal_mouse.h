@@ -32,8 +32,10 @@ class Virtual_Mouse {
   // Presses of a button (Button_Left, Button_Right) since the last call for it.
   int Presses(int button);
   void Set_Pos(int x, int y);
-  // Something changed since the last Read (or a wheel step waits).
-  bool Changed() const { return changed_ || !wheel_.empty(); }
+  // Something changed, or a wheel step waits, since the last Take_Wake: a wait for input ends.
+  // Taken by the wait itself, so that a waiter that never reads the mouse does not spin.
+  void Take_Wake() { wake_ = false; }
+  bool Wake_Pending() const { return wake_; }
 
  private:
   bool Move(int dx, int dy);  // true when the pointer moved
@@ -45,7 +47,7 @@ class Virtual_Mouse {
   int presses_[2] = {0, 0};
   bool has_last_ = false;  // the terminal reported a cell before
   int last_column_ = 0, last_row_ = 0;
-  bool changed_ = false;
+  bool wake_ = false;
   std::deque<int> wheel_;  // waiting notches: -1 up, +1 down
 };
 

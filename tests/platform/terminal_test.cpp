@@ -231,12 +231,29 @@ TEST_F(Pty_Terminal, MousePointerMovesByReportedMotionOnly) {
   EXPECT_EQ(s.y, 103) << "setting the position moves only our pointer";
 }
 
+TEST_F(Pty_Terminal, AMouseChangeEndsOneWaitOnlyEvenWhenTheMouseIsNotRead) {
+  Open();
+  con->Mouse_Reset();
+  Type("\x1b[<35;10;10M\x1b[<35;11;10M");
+  con->Wait_Input();
+  std::thread later([this] {
+    std::this_thread::sleep_for(100ms);
+    Type("k");
+  });
+  auto start = std::chrono::steady_clock::now();
+  con->Wait_Input();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 90ms) << "the second wait waited";
+  later.join();
+  EXPECT_EQ(con->Read_Key(), 'k');
+}
+
 TEST_F(Pty_Terminal, EachWheelNotchIsOneStepOfThreeCells) {
   Open();
   con->Mouse_Reset();
   Type_Then_Read("\x1b[<65;10;10M\x1b[<65;10;10M\x1b[<64;10;10M");
   int seen[3];
   for (int& y : seen) {
+    con->Wait_Input();             // each notch still waiting ends a wait
     con->Mouse_Set_Pos(319, 103);  // as Get_Key puts it before every read
     y = con->Mouse_Read().y;
   }
