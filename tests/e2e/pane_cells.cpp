@@ -101,7 +101,9 @@ Pane_Cells Parse_Capture(const std::string& s) {
 }
 
 int Dos_Attr(const Pane_Cell& cell) {
-  auto dos = [](int ansi) { return (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); };
+  auto dos = [](int ansi) {
+    return (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2);
+  };
   if (cell.fg < 0 || cell.fg > 15 || cell.bg < 0 || cell.bg > 7) return -1;
   int fg = dos(cell.fg);
   if (cell.bold && fg < 8) fg += 8;
