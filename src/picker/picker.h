@@ -97,7 +97,7 @@ class Entry_Store {
 // Counts and indexes are wider than a DOS list needs so that a host directory of any size
 // keeps exact counts and a reading order that sorts back.
 struct PickState {
-  CountedString Spec;      // the path specification last given
+  CountedString Spec;      // the path and mask last given
   CountedString Dir;       // the directory shown, ending in "\"
   CountedString Mask;      // the file mask
   CountedString StartDir;  // current directory when the pick started ("C:\DATA", "C:\")
