@@ -1,0 +1,92 @@
+// F3: players 3 and 4 are put back into a two-player e-mail game from the four numbers, with
+// every player's prestige modifier, the player who moves next and the turn.
+#include <cstdint>
+
+#include "app/frame.h"
+#include "app/messages.h"
+#include "app/operation_parts.h"
+#include "app/operations.h"
+#include "app/records.h"
+#include "forms/forms.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr int Window_Slot = 3;
+
+// What the start player means for the turn state: the players before it have finished their
+// moves. Start player 1 instead marks the turn before the entered one as finished by everyone.
+struct Start_Setting {
+  uint8_t done[4];
+  bool turn_back;
+};
+constexpr Start_Setting Start_Settings[4] = {
+    {{1, 1, 1, 1}, true},
+    {{1, 0, 0, 0}, false},
+    {{1, 1, 0, 0}, false},
+    {{1, 1, 1, 0}, false},
+};
+
+void Apply_To_Turn_State(uint8_t start_player) {
+  GameFileBlocks& r = GameFileRecords;
+  for (int p : {2, 3}) {
+    if (r.PlayerTable[p].code != 0) r.TurnState.players[p].present = 1;
+    r.TurnState.players[p].flagCopy = r.PlayerTable[p].flag;
+  }
+  // An empty start player field stores 0: the turn state is left alone.
+  if (start_player < 1 || start_player > 4) return;
+  const Start_Setting& s = Start_Settings[start_player - 1];
+  for (int p = 0; p < 4; ++p) r.TurnState.players[p].done = s.done[p];
+  // A turn of 0 (loaded, or the field left empty) has no turn before it; it stays 0 rather
+  // than wrapping round to 65535.
+  if (s.turn_back && r.TurnPrestige.turn > 0) --r.TurnPrestige.turn;
+}
+
+}  // namespace
+
+void MakeEmlMulti() {
+  Save_Screen(Window_Slot);
+  FramedWindow(20, 7, 60, 20, 15, 1, 2, Shadow_Right_Below);
+  Write_Centred(7, 15, 1, " Make EML multi ");
+  Write_Centred(20, 15, 1, " ESC:Return F10:Use ");
+  Write_At(22, 8, 14, 1, "Input the 4 numbers.");
+  DrawNumberBox(9);
+  Write_At(22, 13, 14, 1, "Prestige modifier player 1 : ");
+  Write_At(22, 14, 14, 1, "Prestige modifier player 2 : ");
+  Write_At(22, 15, 14, 1, "Prestige modifier player 3 : ");
+  Write_At(22, 16, 14, 1, "Prestige modifier player 4 : ");
+  Write_At(22, 18, 14, 1, "Start player :      Turn : ");
+  uint8_t start_player = 1;
+
+  GameFileBlocks& r = GameFileRecords;
+  Create_Fields(10);
+  Set_Colors(14, 0, 15, 1, 15, 4);
+  // One ring in field order: up and left go back, down and right go on.
+  //        id  up down left right column row
+  Add_Field(1, 10, 2, 10, 2, 34, 10);
+  Add_Field(2, 1, 3, 1, 3, 37, 10);
+  Add_Field(3, 2, 4, 2, 4, 40, 10);
+  Add_Field(4, 3, 5, 3, 5, 43, 10);
+  for (int id = 5; id <= 8; ++id) Add_Field(id, id - 1, id + 1, id - 1, id + 1, 51, id + 8);
+  Add_Field(9, 8, 10, 8, 10, 37, 18);
+  Add_Field(10, 9, 1, 9, 1, 49, 18);
+  Byte_Field(1, r.PlayerTable[2].code, "##", 0, 31);
+  Byte_Field(2, r.PlayerTable[2].flag, "##", 0, 1);
+  Byte_Field(3, r.PlayerTable[3].code, "##", 0, 31);
+  Byte_Field(4, r.PlayerTable[3].flag, "##", 0, 1);
+  for (int p = 0; p < 4; ++p)
+    Word_Field(5 + p, r.TurnPrestige.players[p].prestige, "#####", 0, 65000);
+  Byte_Field(9, start_player, "##", 1, 4);
+  Word_Field(10, r.TurnPrestige.turn, "##", 1, 99);
+  Process_Input(1);
+  // In memory whatever ended the form; only an accepted form reaches the file.
+  Apply_To_Turn_State(start_player);
+  Cursor_Off();
+  const KeyCode last = LastInputKey();
+  if (last != keys::Esc && last != keys::Mouse_Right_Button) {
+    SaveEmailGame();
+    ShowEmlSaved();
+  }
+  Dispose_fields();
+  Restore_Screen(Window_Slot);
+}

@@ -1,0 +1,15 @@
+// Pieces the three operations share: the player count, its line, the box of the four numbers
+// and the wait for Esc.
+#pragma once
+
+#include <cstdint>
+
+// The players 1-4 of the loaded PlayerTable whose code is non-zero.
+uint8_t PlayerCount();
+// "Scenario is a N player scenario." on row 9 of an operation's window.
+void ShowPlayerCount(uint8_t count);
+// The frame of the four two-character number cells, rows top to top + 2; the cells start at
+// columns 34, 37, 40 and 43 of row top + 1.
+void DrawNumberBox(int top);
+// Reads keys until Esc; every other key is ignored.
+void WaitForEsc();

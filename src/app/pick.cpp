@@ -1,0 +1,56 @@
+// The pick-and-load step: the picker in the application's window over the main menu, then the
+// chosen file's blocks into the game-file records.
+#include "app/pick.h"
+
+#include <cstdint>
+
+#include "app/app.h"
+#include "app/frame.h"
+#include "app/picker_layout.h"
+#include "app/records.h"
+#include "picker/pick_file.h"
+#include "picker/picker.h"
+#include "screen/screen.h"
+
+namespace {
+constexpr int Pick_Slot = 4;
+constexpr size_t Max_Path = 80;
+}  // namespace
+
+void SetPickerLayout() {
+  PickerSettingsRecord& s = PickerSettings;
+  // The box covers the pick window exactly, so the window's shadow is the box's shadow.
+  s.BoxLeft = 33;
+  s.BoxTop = 6;
+  s.ListRows = 13;
+  s.BoxFrame = 2;
+  s.BoxFg = 15;
+  s.BoxBg = 1;
+  s.TitleFg = 14;
+  s.ListBg = 1;
+  s.DirFg = 14;
+  s.AllowEscape = 1;
+  s.StartLong = 0;
+  s.ShortColumns = 3;
+  s.ShowHeader = 0;
+  s.AllowHelp = 1;
+  s.AllowToggle = 0;
+  s.AllowZoom = 0;
+  s.SelectDirectory = 0;
+  s.AllowTyping = 0;
+}
+
+void PickGameFile(std::string_view mask, GameFileLoader loader) {
+  Save_Screen(Pick_Slot);
+  FramedWindow(33, 6, 76, 20, 15, 1, 2, Shadow_Right_Below);
+  SetPickerLayout();
+  // The picker leaves the path as it was for some of its failures; the name is only used after
+  // a code of 0 anyway.
+  CountedString path = CurrentFileName;
+  int16_t code = Pick_Escaped;
+  Pick_File(path, mask, code);
+  Set_PickResult(code);
+  CurrentFileName = path.substr(0, Max_Path);
+  if (code == Pick_Chosen) loader();  // a load error ends the program with the window still up
+  Restore_Screen(Pick_Slot);
+}

@@ -1,0 +1,44 @@
+// F1: a three- or four-player scenario becomes a two-player one. The codes of players 3 and 4
+// are cleared in the file, and the four numbers that bring them back are shown to the user.
+#include "app/frame.h"
+#include "app/operation_parts.h"
+#include "app/operations.h"
+#include "app/records.h"
+#include "screen/screen.h"
+
+namespace {
+constexpr int Window_Slot = 2;
+}  // namespace
+
+void PrepareScenario() {
+  Save_Screen(Window_Slot);
+  FramedWindow(20, 7, 60, 19, 15, 1, 2, Shadow_Right_Below);
+  Write_Centred(7, 15, 1, " Prepare scenario ");
+  Write_Centred(19, 15, 1, " ESC : Return ");
+  const uint8_t count = PlayerCount();
+  ShowPlayerCount(count);
+  if (count < 3) {
+    Write_At(22, 11, 14, 1, "This scenario can not be used for");
+    Write_At(22, 12, 14, 1, "multiplayer, this requires 3 or 4");
+    Write_At(22, 13, 14, 1, "player scenarios.");
+  } else {
+    Write_At(22, 11, 14, 1, "All done.");
+    Write_At(22, 12, 14, 1, "Remember these 4 numbers, if you");
+    Write_At(22, 13, 14, 1, "want to restore it again.");
+    Write_At(22, 14, 14, 1, "They are also to be used when making");
+    Write_At(22, 15, 14, 1, "the EML file - so remember them.");
+    DrawNumberBox(16);
+    PlayerRecord& p3 = GameFileRecords.PlayerTable[2];
+    PlayerRecord& p4 = GameFileRecords.PlayerTable[3];
+    Write_At(34, 17, 15, 1, Int_To_Str(p3.code));
+    Write_At(37, 17, 15, 1, Int_To_Str(p3.flag));
+    Write_At(40, 17, 15, 1, Int_To_Str(p4.code));
+    Write_At(43, 17, 15, 1, Int_To_Str(p4.flag));
+    // Whichever players were counted, 3 and 4 are the ones the game's two-player list hides.
+    p3.code = 0;
+    p4.code = 0;
+    SaveScenario();
+  }
+  WaitForEsc();
+  Restore_Screen(Window_Slot);
+}

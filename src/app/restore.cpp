@@ -1,0 +1,57 @@
+// F2: the four numbers that Prepare showed are typed back into a prepared (two-player)
+// scenario, which then has its players 3 and 4 again.
+#include "app/frame.h"
+#include "app/messages.h"
+#include "app/operation_parts.h"
+#include "app/operations.h"
+#include "app/records.h"
+#include "forms/forms.h"
+#include "screen/screen.h"
+
+namespace {
+constexpr int Window_Slot = 3;
+}  // namespace
+
+void RestoreScenario() {
+  Save_Screen(Window_Slot);
+  FramedWindow(20, 7, 60, 19, 15, 1, 2, Shadow_Right_Below);
+  Write_Centred(7, 15, 1, " Restore scenario ");
+  Write_Centred(19, 15, 1, " ESC:Return F10:Use ");
+  const uint8_t count = PlayerCount();
+  ShowPlayerCount(count);
+  if (count >= 3) {
+    Write_At(22, 11, 14, 1, "This scenario can not be restored, as");
+    Write_At(22, 12, 14, 1, "it is already a multiplayer scenario.");
+  }
+  if (count != 2) {
+    WaitForEsc();
+    Restore_Screen(Window_Slot);
+    return;
+  }
+  Write_At(22, 11, 14, 1, "Input the 4 numbers.");
+  DrawNumberBox(12);
+
+  PlayerRecord& p3 = GameFileRecords.PlayerTable[2];
+  PlayerRecord& p4 = GameFileRecords.PlayerTable[3];
+  Create_Fields(4);
+  Set_Colors(14, 0, 14, 1, 14, 4);
+  // The four cells in a ring: up and left go back, down and right go on.
+  //        id up down left right column row
+  Add_Field(1, 4, 2, 4, 2, 34, 13);
+  Add_Field(2, 1, 3, 1, 3, 37, 13);
+  Add_Field(3, 2, 4, 2, 4, 40, 13);
+  Add_Field(4, 3, 1, 3, 1, 43, 13);
+  Byte_Field(1, p3.code, "##", 0, 31);
+  Byte_Field(2, p3.flag, "##", 0, 1);
+  Byte_Field(3, p4.code, "##", 0, 31);
+  Byte_Field(4, p4.flag, "##", 0, 1);
+  Process_Input(1);
+  Cursor_Off();
+  const KeyCode last = LastInputKey();
+  if (last != keys::Esc && last != keys::Mouse_Right_Button) {
+    SaveScenario();
+    ShowScenarioSaved();
+  }
+  Dispose_fields();
+  Restore_Screen(Window_Slot);
+}
