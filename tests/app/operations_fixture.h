@@ -1,0 +1,77 @@
+// An operation run on the fake console over the start screen, on a game file that the test writes
+// into a temporary directory and loads as the pick would.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/records.h"
+#include "app_fixture.h"
+#include "support/temp_dir.h"
+
+class Operation_Test : public App_Test {
+ protected:
+  Operation_Test() {
+    InitGameFileRecords();
+    Show_Start_Screen();
+  }
+
+  // Bytes that look like a game file: random, so that a write to a wrong place shows.
+  static std::string Random_File(size_t size, unsigned seed = 7) {
+    std::mt19937 random(seed);
+    std::string s(size, '\0');
+    for (char& c : s) c = static_cast<char>(random() & 0xFF);
+    return s;
+  }
+  static void Put(std::string& file, size_t offset, uint8_t value) {
+    file[offset] = static_cast<char>(value);
+  }
+  static void Put_Word(std::string& file, size_t offset, uint16_t value) {
+    Put(file, offset, value & 0xFF);
+    Put(file, offset + 1, value >> 8);
+  }
+  // The code and flag of players 1-4, their records starting at `table`.
+  static void Put_Players(std::string& file, size_t table, const uint8_t (&codes)[4],
+                          const uint8_t (&flags)[4]) {
+    for (int p = 0; p < 4; ++p) {
+      Put(file, table + 97 * p, codes[p]);
+      Put(file, table + 97 * p + 16, flags[p]);
+    }
+  }
+
+  // Writes the file, names it as the pick does and loads it with the loader.
+  void Load(const std::string& name, const std::string& bytes, void (*loader)()) {
+    file_name = name;
+    original = bytes;
+    dir.Make_File(name, bytes);
+    CurrentFileName = dir.Dos() + name;
+    loader();
+  }
+
+  // Offset -> new byte of every byte of the file that differs from what the test wrote.
+  std::map<size_t, int> Changes() const {
+    const std::string now = dir.Read_File(file_name);
+    EXPECT_EQ(now.size(), original.size()) << "the file keeps its length";
+    std::map<size_t, int> changed;
+    for (size_t i = 0; i < std::min(now.size(), original.size()); ++i)
+      if (now[i] != original[i]) changed[i] = static_cast<uint8_t>(now[i]);
+    return changed;
+  }
+
+  // `length` cells from (column, row), as UTF-8.
+  std::string Text(int column, int row, int length) const {
+    std::string bytes;
+    for (int c = column; c < column + length; ++c)
+      bytes += static_cast<char>(console.Char_At(c, row));
+    return fake::Utf8(bytes);
+  }
+  bool Row_Has(int row, const std::string& text) const {
+    return console.Row_Text(row).find(text) != std::string::npos;
+  }
+
+  fake::Temp_Dir dir;
+  std::string file_name, original;
+};
