@@ -49,6 +49,7 @@ TEST_F(Restore, F10WritesTheFourNumbersAndConfirms) {
   console.Then([&] {
     EXPECT_TRUE(Row_Has(9, "Scenario saved."));
     EXPECT_TRUE(Row_Has(10, "Scenario successful saved."));
+    EXPECT_EQ(console.cursor_first, hidden) << "no cursor once the form is over";
     EXPECT_EQ(Changes(), (std::map<size_t, int>{{216, 7}, {232, 1}, {313, 12}, {329, 0}}));
   });
   console.Press(keys::Esc);
@@ -56,7 +57,6 @@ TEST_F(Restore, F10WritesTheFourNumbersAndConfirms) {
   EXPECT_TRUE(console.Script_Empty());
   EXPECT_EQ(Changes(), (std::map<size_t, int>{{216, 7}, {232, 1}, {313, 12}, {329, 0}}));
   EXPECT_EQ(console.Cells(), before);
-  EXPECT_EQ(console.cursor_first, hidden) << "the cursor is off again";
 }
 
 TEST_F(Restore, EscOrTheRightButtonWritesNothingAndShowsNoBox) {
