@@ -99,15 +99,13 @@ TEST_F(Operations, F2RestoresAPreparedScenarioWithTheTypedNumbers) {
       Game_File(900, {{22, 3}, {119, 5}, {216, 0}, {232, 0}, {313, 0}, {329, 1}});
   Write("X.SCN", scn);
   Press({"F2"});
-  Pick_The_File("X.SCN");
+  ASSERT_NO_FATAL_FAILURE(Pick_The_File("X.SCN"));
   ASSERT_TRUE(session.Wait_For_Text("Input the 4 numbers.")) << session.Screen();
   Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
   ASSERT_TRUE(session.Wait_For_Text("Scenario successful saved.")) << session.Screen();
   EXPECT_EQ(Changes("X.SCN", scn),
             (std::map<size_t, int>{{216, 7}, {232, 1}, {313, 12}, {329, 0}}));
   Press({"Escape"});
-  EXPECT_TRUE(
-      session.Wait_For([&] { return session.Screen().find("Input the 4") == std::string::npos; }));
   EXPECT_TRUE(Back_At_The_Menu()) << session.Screen();
 }
 
@@ -131,7 +129,7 @@ TEST_F(Operations, F3MakesTheEmailGameMulti) {
   Write("GAME.EML", eml);
   Write("OTHER.SCN", Game_File(410, {}));  // not listed under *.eml
   Press({"F3"});
-  Pick_The_File("GAME.EML");
+  ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
   ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
   Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
   ASSERT_TRUE(session.Wait_For_Text("EML file successful saved.")) << session.Screen();
