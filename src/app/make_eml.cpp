@@ -2,7 +2,6 @@
 // every player's prestige modifier, the player who moves next and the turn.
 #include <cstdint>
 
-#include "app/frame.h"
 #include "app/messages.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
@@ -45,10 +44,7 @@ void Apply_To_Turn_State(uint8_t start_player) {
 }  // namespace
 
 void MakeEmlMulti() {
-  Save_Screen(Window_Slot);
-  FramedWindow(20, 7, 60, 20, 15, 1, 2, Shadow_Right_Below);
-  Write_Centred(7, 15, 1, " Make EML multi ");
-  Write_Centred(20, 15, 1, " ESC:Return F10:Use ");
+  OpenOperationWindow(Window_Slot, 20, " Make EML multi ", " ESC:Return F10:Use ");
   Write_At(22, 8, 14, 1, "Input the 4 numbers.");
   DrawNumberBox(9);
   Write_At(22, 13, 14, 1, "Prestige modifier player 1 : ");

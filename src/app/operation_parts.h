@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+// Saves the screen into the slot and opens an operation's window, columns 20-60 from row 7 to
+// `bottom`, with its title on the top frame line and its key line on the bottom one.
+void OpenOperationWindow(int slot, int bottom, std::string_view title, std::string_view keys);
 // The players 1-4 of the loaded PlayerTable whose code is non-zero.
 uint8_t PlayerCount();
 // "Scenario is a N player scenario." on row 9 of an operation's window.

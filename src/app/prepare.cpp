@@ -1,6 +1,5 @@
 // F1: a three- or four-player scenario becomes a two-player one. The codes of players 3 and 4
 // are cleared in the file, and the four numbers that bring them back are shown to the user.
-#include "app/frame.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
 #include "app/records.h"
@@ -11,10 +10,7 @@ constexpr int Window_Slot = 2;
 }  // namespace
 
 void PrepareScenario() {
-  Save_Screen(Window_Slot);
-  FramedWindow(20, 7, 60, 19, 15, 1, 2, Shadow_Right_Below);
-  Write_Centred(7, 15, 1, " Prepare scenario ");
-  Write_Centred(19, 15, 1, " ESC : Return ");
+  OpenOperationWindow(Window_Slot, 19, " Prepare scenario ", " ESC : Return ");
   const uint8_t count = PlayerCount();
   ShowPlayerCount(count);
   if (count < 3) {

@@ -1,6 +1,5 @@
 // F2: the four numbers that Prepare showed are typed back into a prepared (two-player)
 // scenario, which then has its players 3 and 4 again.
-#include "app/frame.h"
 #include "app/messages.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
@@ -13,10 +12,7 @@ constexpr int Window_Slot = 3;
 }  // namespace
 
 void RestoreScenario() {
-  Save_Screen(Window_Slot);
-  FramedWindow(20, 7, 60, 19, 15, 1, 2, Shadow_Right_Below);
-  Write_Centred(7, 15, 1, " Restore scenario ");
-  Write_Centred(19, 15, 1, " ESC:Return F10:Use ");
+  OpenOperationWindow(Window_Slot, 19, " Restore scenario ", " ESC:Return F10:Use ");
   const uint8_t count = PlayerCount();
   ShowPlayerCount(count);
   if (count >= 3) {
