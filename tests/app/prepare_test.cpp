@@ -1,6 +1,7 @@
 // F1's operation on a loaded scenario: the count, the four numbers, players 3 and 4 cleared in
 // the file, and the refusal for fewer than three players.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -90,6 +91,21 @@ TEST_F(Prepare, ClearsPlayers3And4AndShowsTheirNumbersOrRefuses) {
     EXPECT_EQ(Changes(), c.changes);
     EXPECT_EQ(console.Cells(), before);
   }
+}
+
+TEST_F(Prepare, AFailedSaveStopsTheProgramWithTheWindowUp) {
+  std::string file = Random_File(410);
+  Put_Players(file, 22, {1, 2, 3, 4}, {0, 0, 0, 0});
+  Load("X.SCN", file, LoadScenario);
+  ASSERT_EQ(chmod(dir.Host("X.SCN").c_str(), 0444), 0);  // write-protected after the load
+  try {
+    PrepareScenario();
+    ADD_FAILURE() << "the save did not fail";
+  } catch (const fake::Exit_Called& e) {
+    EXPECT_EQ(e.code, 5);
+  }
+  EXPECT_EQ(Text(22, 9, 32), "Scenario is a 4 player scenario.");
+  EXPECT_TRUE(Changes().empty());
 }
 
 }  // namespace
