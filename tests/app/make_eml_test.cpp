@@ -81,6 +81,7 @@ TEST_F(Make_Eml, TheWindowAndTheFieldsAsLoaded) {
   });
   console.Press(keys::Esc);
   MakeEmlMulti();
+  EXPECT_TRUE(console.Script_Empty()) << "every check ran";
   EXPECT_EQ(console.Cells(), before);
 }
 
@@ -199,6 +200,7 @@ TEST_F(Make_Eml, ValuesOutOfRangeAreRefusedByTheForm) {
     console.Type("x");
     console.Press(keys::Esc);
     MakeEmlMulti();
+    EXPECT_TRUE(console.Script_Empty()) << "every check ran";
     EXPECT_TRUE(Changes().empty());
   }
 }
@@ -239,6 +241,7 @@ TEST_F(Make_Eml, TheTenFieldsFormOneRing) {
     console.Then([&] { EXPECT_EQ(Input_Table().Current_Field, c.field); });
     console.Press(keys::Esc);
     MakeEmlMulti();
+    EXPECT_TRUE(console.Script_Empty()) << "every check ran";
   }
 }
 

@@ -104,6 +104,7 @@ TEST_F(Restore, AScenarioWithoutExactlyTwoPlayersIsRefused) {
     });
     console.Press(keys::Esc);
     RestoreScenario();
+    EXPECT_TRUE(console.Script_Empty()) << "every check ran";
     EXPECT_TRUE(Changes().empty());
     EXPECT_EQ(console.Cells(), before);
   }
@@ -128,6 +129,7 @@ TEST_F(Restore, TheFourFieldsFormARing) {
     console.Then([&] { EXPECT_EQ(Input_Table().Current_Field, c.field); });
     console.Press(keys::Esc);
     RestoreScenario();
+    EXPECT_TRUE(console.Script_Empty()) << "every check ran";
   }
 }
 
@@ -151,6 +153,7 @@ TEST_F(Restore, ValuesOutOfRangeAreRefusedByTheForm) {
     console.Type("x");
     console.Press(keys::Esc);
     RestoreScenario();
+    EXPECT_TRUE(console.Script_Empty()) << "every check ran";
     EXPECT_TRUE(Changes().empty());
   }
 }
