@@ -286,6 +286,7 @@ TEST(DosFiles, TheServiceInUseCanBeReplaced) {
     int Read(int, void*, int, int&) override { return 0; }
     int Write(int, const void*, int, int&) override { return 0; }
     int Seek(int, int64_t) override { return 0; }
+    int Identity(int, File_Identity&) override { return 0; }
     int Flush(int) override { return 0; }
     int Close(int) override { return 0; }
   } null_files;
