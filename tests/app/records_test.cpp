@@ -290,6 +290,9 @@ TEST_F(Records, EverySuccessfulOperationMakesExactlyItsSteps) {
     std::vector<std::string> expected;
     for (const Step& s : op.steps) expected.push_back(s.call);
     EXPECT_EQ(files.calls, expected);
+    sigset_t after;
+    sigprocmask(SIG_BLOCK, nullptr, &after);
+    EXPECT_EQ(sigismember(&after, SIGTERM), 0) << "the hold ends with the save";
   }
 }
 
