@@ -445,4 +445,59 @@ TEST_F(Dialog_Test, WithSortingOffTheStartKeyStillSorts) {
   EXPECT_EQ(result, dir.Dos() + "C.SCN");
 }
 
+// The default settings: long format with a header, Space and Alt-Z allowed.
+TEST_F(Dialog_Test, FormatSwitchAndZoom) {
+  Init_Picker();
+  for (int i = 1; i <= 42; ++i) dir.Make_File("n" + std::to_string(1000 + i) + ".scn");
+  const std::vector<std::string> list = Listed(dir.Dos());
+  ASSERT_EQ(list.size(), 43u);
+  auto long_name = [&](int row) { return Trim(Bytes_At(15, row, 12)); };
+  auto short_name = [&](int row, int k) { return Trim(Bytes_At(6 + 14 * k, row, 12)); };
+
+  console.Press(pick_keys::Ctrl_End);
+  console.Then([&] {
+    EXPECT_EQ(long_name(10), list[35]);  // 36-43 on 8 rows
+    EXPECT_EQ(console.Attr_At(14, 17), Bar);
+  });
+  // Short: five columns from column 4. The last page ends with the list and starts on a row
+  // boundary: entries 6-43, the bar on 43 in the fourth column of the last row.
+  console.Press(' ');
+  console.Then([&] {
+    EXPECT_EQ(fake::Utf8(Bytes_At(4, 5, 1)), "┌");
+    EXPECT_EQ(fake::Utf8(Bytes_At(75, 5, 1)), "┐");
+    EXPECT_EQ(short_name(10, 0), list[5]);
+    EXPECT_EQ(short_name(17, 2), list[42]);
+    EXPECT_EQ(console.Attr_At(5 + 28, 17), Bar);
+    EXPECT_EQ(short_name(17, 3), "") << "the rest of the last row is empty";
+  });
+  console.Press(keys::Home);  // the first of the row shown
+  console.Then([&] { EXPECT_EQ(console.Attr_At(5, 17), Bar); });
+  // Zoomed: down to row 25, 15 rows.
+  console.Press(pick_keys::Alt_Z);
+  console.Then([&] {
+    EXPECT_EQ(fake::Utf8(Bytes_At(4, 25, 1)), "└");
+    EXPECT_EQ(short_name(10, 0), list[5]);
+    EXPECT_EQ(console.Attr_At(5, 17), Bar);
+  });
+  // Back to long, still zoomed: the page of the bar (entry 41) among pages of 15.
+  console.Press(' ');
+  console.Then([&] {
+    EXPECT_EQ(fake::Utf8(Bytes_At(13, 25, 1)), "└");
+    EXPECT_EQ(long_name(10), list[28]);  // 29-43
+    EXPECT_EQ(console.Attr_At(14, 22), Bar);
+  });
+  // Unzoomed: 8 rows from 29, the bar brought up onto the page.
+  console.Press(pick_keys::Alt_Z);
+  console.Then([&] {
+    EXPECT_EQ(fake::Utf8(Bytes_At(13, 18, 1)), "└");
+    EXPECT_EQ(Bytes_At(13, 19, 5), "     ") << "the screen under the zoomed box is back";
+    EXPECT_EQ(long_name(10), list[28]);
+    EXPECT_EQ(console.Attr_At(14, 17), Bar);
+  });
+  console.Press(keys::Enter);
+  CountedString result;
+  EXPECT_EQ(Pick(result), Pick_Chosen);
+  EXPECT_EQ(result, dir.Dos() + list[35]);
+}
+
 }  // namespace
