@@ -12,7 +12,7 @@ check() { have_pkg "$1" || need+=("$1"); }
 
 for p in cmake make g++ libncurses-dev; do check "$p"; done
 if [ "$what" = test ]; then
-  for p in libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev procps; do
+  for p in libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev procps; do
     check "$p"
   done
 fi

@@ -12,8 +12,17 @@
 GameFileBlocks GameFileRecords{};
 CountedString CurrentFileName;
 
+namespace {
+// The file the last load read: a save writes into that file only.
+struct Loaded_File {
+  bool known = false;
+  platform::File_Identity id;
+} loaded;
+}  // namespace
+
 void InitGameFileRecords() {
   GameFileRecords = GameFileBlocks{};
+  loaded = Loaded_File{};
 }
 
 namespace {
@@ -60,10 +69,21 @@ const Block Prestige_Block = {&R.TurnPrestige, sizeof R.TurnPrestige, "turn and 
 class Game_File {
  public:
   // `what` is "the scenario" or "the e-mail game".
+  // A load notes which file the name opened; a save refuses any other, so that the blocks of
+  // one file never land in another that has taken its name since.
   Game_File(const char* what, bool saving)
-      : what_(what), saving_(saving), name_(Shown(CurrentFileName)) {
-    Check(Files().Open(CurrentFileName, handle_),
-          "opening " + name_ + (saving_ ? " to save " : " to load ") + what_);
+      : what_(what),
+        saving_(saving),
+        name_(Shown(CurrentFileName)),
+        opening_("opening " + name_ + (saving_ ? " to save " : " to load ") + what_) {
+    Check(Files().Open(CurrentFileName, handle_), opening_);
+    platform::File_Identity id;
+    Check(Files().Identity(handle_, id), opening_);
+    if (!saving_)
+      loaded = Loaded_File{true, id};
+    else if (loaded.known && id != loaded.id)
+      Runtime_Error(platform::Dos_File_Not_Found,
+                    opening_ + ": it names another file than the one loaded");
   }
 
   void Read(const Block& b) {
@@ -101,6 +121,7 @@ class Game_File {
   std::string what_;
   bool saving_;
   std::string name_;
+  std::string opening_;
   int handle_ = -1;
 };
 

@@ -77,7 +77,8 @@ extern CountedString CurrentFileName;
 void InitGameFileRecords();  // all blocks zero
 
 // Each reads or writes the file named by CurrentFileName. A failed step ends the program with
-// "Runtime error N at <place>." on standard output and N as the exit code.
+// "Runtime error N at <place>." on standard output and N as the exit code. A save whose name now
+// opens another file than the last load read ends so too, with 2, and writes nothing.
 void LoadScenario();
 void LoadEmailGame();
 void SaveScenario();

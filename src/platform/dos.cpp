@@ -288,6 +288,13 @@ class Host_File_Service final : public File_Service {
     return lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? Dos_Error_Of(errno) : Dos_Ok;
   }
 
+  int Identity(int handle, File_Identity& id) override {
+    struct stat st;
+    if (fstat(handle, &st) != 0) return Dos_Error_Of(errno);
+    id = File_Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return Dos_Ok;
+  }
+
   int Flush(int handle) override {
     return fsync(handle) != 0 ? Dos_Error_Of(errno, true, true) : Dos_Ok;
   }

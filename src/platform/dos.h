@@ -105,6 +105,14 @@ int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec);
 int Find_Next(Search_Rec& rec);
 
 // ---- file services ----
+// What tells one host file from another, whatever its name: a save checks that its name still
+// names the file that was loaded (an alias moves to another file when one that sorts before it
+// appears).
+struct File_Identity {
+  uint64_t device = 0, inode = 0;
+  friend bool operator==(const File_Identity&, const File_Identity&) = default;
+};
+
 // Handles of open files. Reads and writes report in `done` how many bytes they moved; a count
 // short of the request with result 0 means the end of the file (read) or a full disk (write).
 class File_Service {
@@ -116,6 +124,7 @@ class File_Service {
   virtual int Write(int handle, const void* buffer, int count, int& done) = 0;
   // Absolute position; beyond the end is allowed (a read there gets nothing).
   virtual int Seek(int handle, int64_t offset) = 0;
+  virtual int Identity(int handle, File_Identity& id) = 0;
   // Brings what was written to the disk itself.
   virtual int Flush(int handle) = 0;
   // Closes the handle, even when reporting an error.

@@ -159,7 +159,9 @@ std::vector<std::string> Dos_Names_Of(const std::vector<std::string_view>& host)
   // The rest get aliases BASE~N.EXT, given in bytewise order of their host names so that the
   // numbering is the same whatever order the directory was read in.
   std::sort(pool.begin(), pool.end(), [&](size_t a, size_t b) { return host[a] < host[b]; });
-  // Next number to try for a prefix and extension: every smaller one is taken.
+  // Next number to try for a prefix, extension and width: every smaller one of that width is
+  // taken. Per width, because a short base has the same prefix at every width, and numbers used
+  // up at one width say nothing of another's.
   std::unordered_map<std::string, uint32_t> next_number;
   for (size_t i : pool) {
     std::string s;
@@ -175,7 +177,7 @@ std::vector<std::string> Dos_Names_Of(const std::vector<std::string_view>& host)
     uint32_t limit = 10;
     for (size_t digits = 1; digits <= 7; ++digits, limit *= 10) {
       std::string prefix = base.substr(0, 7 - digits);
-      std::string key = prefix + '.' + ext;
+      std::string key = prefix + '.' + ext + '/' + std::to_string(digits);
       uint32_t& k = next_number[key];
       k = std::max(k, limit / 10);
       bool named = false;

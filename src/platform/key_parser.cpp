@@ -59,7 +59,7 @@ constexpr Scans Scans_Of(Named k) {
     case Named::End:
       return {79, 79, 117, 159};
     case Named::Down:
-      return {80, 80, 145, 154};
+      return {80, 80, 145, 160};
     case Named::PgDn:
       return {81, 81, 118, 161};
     case Named::Ins:

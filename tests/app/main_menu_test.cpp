@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/messages.h"
 #include "app_fixture.h"
@@ -170,9 +171,61 @@ TEST_F(Shutdown, AnotherStartModeIsLeftForColourAndSetAgainAtTheEnd) {
   EXPECT_EQ(fifty.modes_set[1], 0x1103);
 }
 
+// The screen as it stands at every pause of the animation.
+struct Pausing_Console : fake::Fake_Console {
+  struct Pause {
+    int ms;
+    std::vector<platform::Cell> cells;
+  };
+  std::vector<Pause> pauses;
+  void Delay(int milliseconds) override {
+    pauses.push_back({milliseconds, Cells()});
+    Fake_Console::Delay(milliseconds);
+  }
+};
+
 TEST_F(Shutdown, ExitScreenPhasesLeaveTheSignThenClear) {
+  Pausing_Console paused;
+  fake::Scoped_Console use(paused);
+  Init_Application();
   Show_Start_Screen();
   ExitScreen();
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(console.Row_Text(r), std::string(80, ' ')) << r;
-  EXPECT_EQ(console.Attr_At(80, 12), 0x07);
+  const auto& p = paused.pauses;
+  ASSERT_EQ(p.size(), 1000u + 12 + 80) << "a pause per cell pair, per bar step, per sign step";
+  for (size_t i = 0; i < p.size(); ++i)
+    EXPECT_EQ(p[i].ms, i < 1000 ? p[0].ms : i < 1012 ? 20 : 15) << "pause " << i;
+  auto at = [&](size_t pause, int column, int row) {
+    return p[pause].cells[static_cast<size_t>((row - 1) * 80 + column - 1)];
+  };
+  const platform::Cell blank{' ', 0x0F};
+  // Phase 1: before pair 14 the left edge is blank down to row 13, the right edge up to row 13.
+  EXPECT_EQ(at(13, 1, 13), blank);
+  EXPECT_NE(at(13, 1, 14), blank);
+  EXPECT_EQ(at(13, 80, 13), blank);
+  EXPECT_NE(at(13, 80, 12), blank);
+  // Before pair 26 the first and last columns are blank, the second is not begun.
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_EQ(at(25, 1, r), blank) << r;
+    EXPECT_EQ(at(25, 80, r), blank) << r;
+  }
+  EXPECT_NE(at(25, 2, 1), blank);
+  for (int i = 0; i < 25 * 80; ++i) EXPECT_EQ(p[1000].cells[i], blank) << "cell " << i;
+  // Phase 2: after step 5 the bars stand at rows 5 and 20 with blanks behind them.
+  const uint8_t bar = platform::Cp437_Char(U'║');
+  EXPECT_EQ(at(1005, 40, 5), (platform::Cell{bar, 0x0F}));
+  EXPECT_EQ(at(1005, 40, 20), (platform::Cell{bar, 0x0F}));
+  EXPECT_EQ(at(1005, 40, 4), blank);
+  EXPECT_EQ(at(1005, 40, 21), blank);
+  // The bars met: a dot at row 12, the rest of the column blank.
+  const uint8_t dot = platform::Cp437_Char(U'°'), sign = platform::Cp437_Char(U'∞');
+  for (int r = 1; r <= 25; ++r)
+    EXPECT_EQ(at(1012, 40, r), (r == 12 ? platform::Cell{dot, 0x0F} : blank)) << r;
+  // Phase 3: the sign runs along row 12, blanking behind it, and wipes the dot on its way.
+  EXPECT_EQ(at(1012 + 39, 39, 12), (platform::Cell{sign, 0x0E}));
+  EXPECT_EQ(at(1012 + 39, 38, 12).ch, ' ');
+  EXPECT_EQ(at(1012 + 39, 40, 12).ch, dot);
+  EXPECT_EQ(at(1012 + 40, 40, 12), (platform::Cell{sign, 0x0E}));
+  EXPECT_EQ(at(1012 + 41, 40, 12).ch, ' ');
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(paused.Row_Text(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(paused.Attr_At(80, 12), 0x07);
 }

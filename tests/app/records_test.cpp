@@ -121,6 +121,39 @@ TEST_F(Records, ASaveChangesOnlyTheBytesTheOperationsTouch) {
                               11672, 11673, 11676, 11677, 11680, 11681}));
 }
 
+TEST_F(Records, ASaveNeverWritesIntoAnotherFileThatNowHasTheName) {
+  // An alias belongs to whichever file sorts first: a file added while a form is open can take
+  // the name of the one that was loaded.
+  fake::Temp_Dir dir;
+  const std::string loaded = Random_Bytes(500, 14), newcomer = Random_Bytes(500, 15);
+  dir.Make_File("My Campaign.scn", loaded);
+  CurrentFileName = dir.Dos() + "MYCAMP~1.SCN";
+  LoadScenario();
+  dir.Make_File("My Campaign 2.scn", newcomer);  // now MYCAMP~1.SCN; the loaded one is ~2
+  GameFileRecords.PlayerTable[2].code = static_cast<uint8_t>(~loaded[216]);
+
+  testing::internal::CaptureStdout();
+  int code = -1;
+  try {
+    SaveScenario();
+  } catch (const fake::Exit_Called& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, platform::Dos_File_Not_Found);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[restored]Runtime error 2 at opening " + CurrentFileName +
+                " to save the scenario: it names another file than the one loaded.\n");
+  EXPECT_EQ(dir.Read_File("My Campaign 2.scn"), newcomer);
+  EXPECT_EQ(dir.Read_File("My Campaign.scn"), loaded);
+
+  // Loaded again under its present name, it saves as before.
+  CurrentFileName = dir.Dos() + "MYCAMP~2.SCN";
+  LoadScenario();
+  GameFileRecords.PlayerTable[2].code = static_cast<uint8_t>(~loaded[216]);
+  SaveScenario();
+  EXPECT_EQ(Differences(dir.Read_File("My Campaign.scn"), loaded), std::set<size_t>{216});
+}
+
 // ---- every step made to fail, through the fault-injecting file services ----
 
 struct Step {
@@ -257,6 +290,9 @@ TEST_F(Records, EverySuccessfulOperationMakesExactlyItsSteps) {
     std::vector<std::string> expected;
     for (const Step& s : op.steps) expected.push_back(s.call);
     EXPECT_EQ(files.calls, expected);
+    sigset_t after;
+    sigprocmask(SIG_BLOCK, nullptr, &after);
+    EXPECT_EQ(sigismember(&after, SIGTERM), 0) << "the hold ends with the save";
   }
 }
 

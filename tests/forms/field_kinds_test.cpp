@@ -304,6 +304,54 @@ TEST_F(Field_Kinds, EscOnAPromptLineRestoresTheStoredValue) {
   EXPECT_EQ(LastInputKey(), keys::Esc);
 }
 
+// Esc on any of the three lines, reached by leaving the field or by the accept key, puts the
+// stored value back with the cursor after it; the form goes on in that field.
+TEST_F(Field_Kinds, EscOnEveryPromptLineRestores) {
+  static uint16_t w;
+  static uint16_t d;
+  struct Case {
+    const char* name;
+    std::function<void()> define;
+    const char* typed;
+    KeyCode leave;
+    const char* restored;
+    int position;
+  } cases[] = {
+      {"invalid number, Tab", [] { Word_Field(1, w, "#####", 0, 0); }, "1.5", keys::Tab, "42", 3},
+      {"invalid number, F10", [] { Word_Field(1, w, "#####", 0, 0); }, "-", keys::F10, "42", 3},
+      {"range, F10", [] { Word_Field(1, w, "#####", 0, 100); }, "0", keys::F10, "42", 3},
+      {"date format, Tab", [] { Date_Field(1, d, "", 1, 0, 0); }, "\b", keys::Tab, "010100", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Init_Form_Engine();
+    console.tones.clear();
+    w = 42, d = 36524;
+    uint8_t next = 0;
+    Create_Fields(2);
+    Add_Field(1, 2, 2, 2, 2, Column, Row);
+    Add_Field(2, 1, 1, 1, 1, Column, Row + 1);
+    c.define();
+    Byte_Field(2, next, "##", 0, 0);
+    console.Press(keys::End);
+    console.Type(c.typed);
+    console.Press(c.leave);
+    console.Press(keys::Esc);  // answers the line
+    console.Press(keys::Esc);  // ends the form
+    ASSERT_TRUE(Run());
+    const InputField& f = Input_Field(1);
+    EXPECT_EQ(f.Text, c.restored);
+    EXPECT_EQ(f.Cursor_Position, c.position);
+    EXPECT_EQ(console.cursor_column, f.Cursor_Column);
+    EXPECT_EQ(Input_Table().Current_Field, 1);
+    EXPECT_EQ(w, 42);
+    EXPECT_EQ(d, 36524);
+    // The line's beep; an accept key that did not end the form beeps once more.
+    EXPECT_EQ(Beeps(), c.leave == keys::F10 ? 2 : 1);
+    EXPECT_EQ(LastInputKey(), keys::Esc);
+  }
+}
+
 TEST_F(Field_Kinds, NoBeepsWithSoundOff) {
   uint8_t code = 0;
   Create_Fields(1);

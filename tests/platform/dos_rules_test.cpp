@@ -103,6 +103,17 @@ TEST(DosNames, NumbersGrowIntoTheBase) {
   EXPECT_EQ(got["longname l"], "LONGN~12");
 }
 
+TEST(DosNames, AShortBaseTakesTheFirstFreeNumberOfItsOwn) {
+  // Ten long names fill ABCDEF~1 to ~9 and take ABCDE~10; a base of five characters that comes
+  // after them still starts at ~1, which is free.
+  std::vector<std::string> hosts;
+  for (int i = 1; i <= 10; ++i) hosts.push_back("ABCDEF " + std::to_string(i) + ".X");
+  hosts.push_back("abcde .x");
+  auto got = Name_Map(hosts);
+  EXPECT_EQ(got["ABCDEF 9.X"], "ABCDE~10.X");
+  EXPECT_EQ(got["abcde .x"], "ABCDE~1.X");
+}
+
 TEST(DosNames, SameNamesWhateverTheReadingOrder) {
   std::vector<std::string> hosts = {"Game.scn",
                                     "GAME.SCN",

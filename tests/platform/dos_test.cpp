@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <climits>
 #include <map>
 #include <string>
 
@@ -69,6 +70,12 @@ TEST_F(DosDisk, ListsFilesAndDirectoriesWithTheirAttributes) {
   EXPECT_EQ(attrs, expected);  // no FIFO, no broken link
   EXPECT_EQ(all["MYCAMP~1.EML"].size, 8);
   EXPECT_EQ(all["SUB"].size, 0);
+}
+
+TEST_F(DosDisk, SizesBeyondTheDosRangeAreSaturated) {
+  dir.Make_File("huge.bin");
+  ASSERT_EQ(truncate(dir.Host("huge.bin").c_str(), int64_t{3} << 30), 0);  // sparse
+  EXPECT_EQ(Search(dir.Dos() + "HUGE.BIN", 0).at("HUGE.BIN").size, INT32_MAX);
 }
 
 TEST_F(DosDisk, AttributeMaskHoldsBackHiddenAndDirectories) {
@@ -286,6 +293,7 @@ TEST(DosFiles, TheServiceInUseCanBeReplaced) {
     int Read(int, void*, int, int&) override { return 0; }
     int Write(int, const void*, int, int&) override { return 0; }
     int Seek(int, int64_t) override { return 0; }
+    int Identity(int, File_Identity&) override { return 0; }
     int Flush(int) override { return 0; }
     int Close(int) override { return 0; }
   } null_files;

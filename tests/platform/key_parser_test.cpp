@@ -115,6 +115,9 @@ const std::vector<Case>& Cases() {
       {"xterm ctrl-pgup", "\x1b[5;5~", {Ext(132)}},
       {"xterm ctrl-pgdn", "\x1b[6;5~", {Ext(118)}},
       {"xterm shift-tab", "\x1b[Z", {Ext(15)}},
+      {"xterm alt-up", "\x1b[1;3A", {Ext(152)}},
+      {"xterm alt-down", "\x1b[1;3B", {Ext(160)}},
+      {"xterm alt-pgdn", "\x1b[6;3~", {Ext(161)}},
       {"keypad enter, application mode", "\x1bOM", {Ch(13)}},
       {"keypad 7, application mode", "\x1bOw", {Ch('7')}},
       // Alt with a letter: ESC prefix, either case

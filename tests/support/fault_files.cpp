@@ -51,6 +51,11 @@ int Fault_Files::Seek(int, int64_t offset) {
   return Dos_Ok;
 }
 
+int Fault_Files::Identity(int, platform::File_Identity& id) {
+  id = identity;
+  return Dos_Ok;
+}
+
 int Fault_Files::Flush(int) {
   return Step("flush");
 }

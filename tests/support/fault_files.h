@@ -20,6 +20,10 @@ class Fault_Files : public platform::File_Service {
   int fail_step = -1;
   int fail_code = platform::Dos_Access_Denied;
 
+  // Which file the name opens now; a test changes it to put another file in the loaded one's
+  // place. Asking for it is not a step: it is not logged and never fails.
+  platform::File_Identity identity{1, 1};
+
   // Every call in order: "open C:\X.SCN", "read 22", "write 388", "seek 11642", "flush", "close".
   std::vector<std::string> calls;
   // Runs at every call, before it does its work (to look at the process while it runs).
@@ -29,6 +33,7 @@ class Fault_Files : public platform::File_Service {
   int Read(int handle, void* buffer, int count, int& done) override;
   int Write(int handle, const void* buffer, int count, int& done) override;
   int Seek(int handle, int64_t offset) override;
+  int Identity(int handle, platform::File_Identity& id) override;
   int Flush(int handle) override;
   int Close(int handle) override;
 
