@@ -144,7 +144,7 @@ void Init_Line_Editor() {
 }
 
 void Edit_Line(int column, int row, int width, CountedString& text) {
-  text = Upper_Str(std::string_view(text).substr(0, std::min<size_t>(text.size(), 80)));
+  text = Upper_Str(std::string_view(text).substr(0, 80));
 
   LineEditState e;
   e.width = std::clamp(width, 1, 79);
