@@ -9,12 +9,14 @@ KeyCode Edit_Last_Key = 0;
 
 namespace {
 
+// The values the editor's start-up sets; held here too, so that an editor used before it
+// still accepts with Enter.
 struct LineEditorSettings {
-  char Pad_Char = ' ';  // shown after the end of the text
-  bool Beep_On = false;
+  char Pad_Char = static_cast<char>(platform::Cp437_Char(U'·'));  // after the end of the text
+  bool Beep_On = true;
   bool Start_Insert = false;
-  KeyCode End_Keys[2] = {};  // accept the edit
-  int Field_Fg = 0, Field_Bg = 0;
+  KeyCode End_Keys[2] = {keys::Enter, keys::Mouse_Left_Button};  // accept the edit
+  int Field_Fg = 0, Field_Bg = 7;                                // 112 on any screen
 } settings;
 
 struct LineEditState {
@@ -132,14 +134,7 @@ void Character_Key(LineEditState& e) {
 }  // namespace
 
 void Init_Line_Editor() {
-  settings = LineEditorSettings{
-      .Pad_Char = static_cast<char>(platform::Cp437_Char(U'·')),
-      .Beep_On = true,
-      .Start_Insert = false,
-      .End_Keys = {keys::Enter, keys::Mouse_Left_Button},
-      .Field_Fg = 0,
-      .Field_Bg = 7,
-  };
+  settings = LineEditorSettings{};
   Edit_Last_Key = 0;
 }
 
