@@ -9,6 +9,7 @@
 #include "app/records.h"
 #include "forms/date_texts.h"
 #include "forms/forms.h"
+#include "picker/line_editor.h"
 #include "picker/picker.h"
 #include "platform/console.h"
 
@@ -35,6 +36,7 @@ void Init_Application() {
   Init_Keyboard_Mouse();
   Init_Screen_Slots();
   Init_Strings();
+  Init_Line_Editor();
   Init_Picker();
   Init_Date_Texts();
   Init_Form_Engine();

@@ -140,3 +140,52 @@ void Free_List(PickState& state);
 // The i-th entry (from 1) in the current direction; below 2 the first; none past the end.
 FileEntry* Nth_Entry(PickState& state, int32_t i);
 CountedString Entry_File_Name(PickState& state, int32_t i);
+
+// ---- key codes of the picker beyond the toolkit's (scan code + 128) ----
+namespace pick_keys {
+inline constexpr KeyCode Alt_T = 148, Alt_O = 152, Alt_S = 159, Alt_Z = 172, Alt_C = 174,
+                         Alt_B = 176, Alt_N = 177, Ctrl_End = 245, Ctrl_Home = 247;
+}  // namespace pick_keys
+
+// ---- sorting: the list stays ascending in link order; descending walks it backwards ----
+// True when a must come after b under the pick's SortKey.
+bool Entry_Greater(const PickState& state, const FileEntry& a, const FileEntry& b);
+// Exchanges everything but the links.
+void Swap_Payload(FileEntry& a, FileEntry& b);
+void Sort_List(PickState& state);
+// The user chose another key (already stored in SortKey): sort with the message, page 1.
+void Resort_List(PickState& state);
+void Reverse_Order(PickState& state);
+
+// ---- the box and the list cells ----
+void Compute_Geometry(PickState& state);
+void Draw_Picker_Box(const PickState& state);
+void Show_Status(const PickState& state);
+void Show_Path(const PickState& state);
+// 12 characters in the short format, 51 in the long one.
+CountedString Format_Entry(const PickState& state, const FileEntry& entry);
+void Draw_Entry(PickState& state, int32_t i);
+void Draw_Cursor(PickState& state, int32_t i);
+
+// ---- the dialog's page and list operations ----
+// Draws the box, scans Dir for Mask, sorts by the current key and shows page 1.
+void Load_Directory(PickState& state);
+void Compute_Last(PickState& state);
+void Top_From_Last(PickState& state);
+void Redraw_Page(PickState& state);
+void Scroll_Down(PickState& state);
+void Scroll_Up(PickState& state);
+void Go_First(PickState& state);
+void Go_Last(PickState& state);
+// Puts the screen under the picker and the cursor back, frees the list and the screen copy.
+void Close_Picker(PickState& state);
+
+// ---- the pop-up windows ----
+void Show_Pick_Help(PickState& state);
+void Change_Directory(PickState& state);
+// No first character: the "No files" title and an empty field. Empty when cancelled.
+inline constexpr int No_First_Char = -1;
+CountedString Enter_File_Name(PickState& state, int first);
+void Typed_Name(PickState& state, KeyCode key);
+// 0: a name was chosen; 1: ask again (or a new list came); 99: nothing was typed.
+int No_Files_Prompt(PickState& state);

@@ -1,0 +1,83 @@
+// A fresh toolkit, line editor and picker on a fake console for every test, with helpers to read
+// the screen and to lay the picker out as the application does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "picker/line_editor.h"
+#include "picker/picker.h"
+#include "platform/memory.h"
+#include "screen/screen_fixture.h"
+
+class Pick_Test : public Screen_Test {
+ protected:
+  explicit Pick_Test(int mode = platform::Mode_Colour_80x25) : Screen_Test(mode) {
+    Init_Line_Editor();
+    Init_Picker();
+  }
+  ~Pick_Test() override { platform::Reset_Memory(); }
+
+  // The settings the application writes before every pick.
+  static void App_Layout() {
+    PickerSettingsRecord& s = PickerSettings;
+    s.BoxLeft = 33;
+    s.BoxTop = 6;
+    s.ListRows = 13;
+    s.BoxFrame = 2;
+    s.BoxFg = 15;
+    s.BoxBg = 1;
+    s.TitleFg = 14;
+    s.ListBg = 1;
+    s.DirFg = 14;
+    s.AllowEscape = 1;
+    s.StartLong = 0;
+    s.ShortColumns = 3;
+    s.ShowHeader = 0;
+    s.AllowHelp = 1;
+    s.AllowToggle = 0;
+    s.AllowZoom = 0;
+    s.SelectDirectory = 0;
+    s.AllowTyping = 0;
+  }
+
+  // `width` cells from (column, row) as CP437 bytes.
+  std::string Bytes_At(int column, int row, int width) const {
+    std::string bytes;
+    for (int c = column; c < column + width; ++c)
+      bytes += static_cast<char>(console.Char_At(c, row));
+    return bytes;
+  }
+
+  // Speaker tones of one pitch and length.
+  int Tones(int hertz, int ms) const {
+    int n = 0;
+    for (const fake::Tone& t : console.tones) n += t.hertz == hertz && t.end_ms - t.start_ms == ms;
+    return n;
+  }
+};
+
+// Mouse moves that Get_Key reports as one step, with the picker's horizontal step of 3.
+inline void Mouse_Down(fake::Fake_Console& c) {
+  c.Mouse_Move(0, 17);
+}
+inline void Mouse_Up(fake::Fake_Console& c) {
+  c.Mouse_Move(0, -8);
+}
+inline void Mouse_Right(fake::Fake_Console& c) {
+  c.Mouse_Move(33, 0);
+}
+inline void Mouse_Left(fake::Fake_Console& c) {
+  c.Mouse_Move(-24, 0);
+}
+
+// Names as DOS lists them for a search, in its order, without ".".
+inline std::vector<std::string> Dos_Order(const std::string& path, uint8_t attr) {
+  std::vector<std::string> out;
+  platform::Search_Rec rec;
+  for (int e = platform::Find_First(path, attr, rec); e == 0; e = platform::Find_Next(rec))
+    if (rec.Name != "." && (attr != 16 || rec.Attr == 16)) out.push_back(rec.Name);
+  return out;
+}
