@@ -1,5 +1,4 @@
-// The pick-and-load step without a real pick: the picker's layout, and a pick that returns no
-// file. Picks that choose a file run end to end (tests/e2e/operations_e2e_test.cpp).
+// The pick-and-load step: the picker's layout, a chosen file loaded, a pick left with Esc.
 #include "app/pick.h"
 
 #include <gtest/gtest.h>
@@ -41,22 +40,56 @@ TEST_F(Pick, TheLayoutSetsItsEighteenSettingsAndNoOther) {
     EXPECT_EQ(bytes[i], 0xAA) << "setting at offset " << i << " keeps what it held";
 }
 
-bool loaded = false;
+// What the loader saw when the pick called it.
+struct Load_Seen {
+  bool called = false;
+  CountedString name;
+  uint8_t window_corner = 0;  // (33, 6): the pick window's top left corner
+} seen;
+fake::Fake_Console* shown = nullptr;
 void Record_Load() {
-  loaded = true;
+  seen = {true, CurrentFileName, shown->Char_At(33, 6)};
 }
 
-TEST_F(Pick, APickWithoutAFileLoadsNothingAndPutsTheScreenBack) {
+class Pick_And_Load : public App_Test {
+ protected:
+  Pick_And_Load() : cwd(dir.Path()) {
+    Show_Start_Screen();
+    seen = {};
+    shown = &console;
+  }
   fake::Temp_Dir dir;
-  fake::Scoped_Cwd cwd(dir.Path());
-  Show_Start_Screen();
+  fake::Scoped_Cwd cwd;
+};
+
+TEST_F(Pick_And_Load, AChosenFileIsLoadedWithThePickWindowStillUp) {
+  dir.Make_File("X.SCN", std::string(410, '\1'));
   const auto before = console.Cells();
-  Set_PickResult(0);  // an earlier pick had loaded a file
-  loaded = false;
+  console.Then([&] {
+    EXPECT_EQ(console.Char_At(33, 6), platform::Cp437_Char(U'╔'))
+        << "the picker's box on the window";
+    EXPECT_EQ(console.Attr_At(77, 7), 0x00) << "the window's shadow";
+  });
+  console.Press(keys::Right);  // from ".." to the file
+  console.Press(keys::Enter);
+  PickGameFile("*.scn", Record_Load);
+  EXPECT_TRUE(console.Script_Empty());
+  EXPECT_EQ(PickResult(), 0);
+  EXPECT_TRUE(seen.called);
+  EXPECT_EQ(seen.name, dir.Dos() + "X.SCN");
+  EXPECT_EQ(seen.window_corner, platform::Cp437_Char(U'╔'));
+  EXPECT_EQ(console.Cells(), before);
+}
+
+TEST_F(Pick_And_Load, APickWithoutAFileLoadsNothingAndPutsTheScreenBack) {
+  dir.Make_File("X.SCN", std::string(410, '\1'));
+  const auto before = console.Cells();
+  Set_PickResult(0);         // an earlier pick had loaded a file
   console.Press(keys::Esc);  // leaves the picker
   PickGameFile("*.scn", Record_Load);
+  EXPECT_TRUE(console.Script_Empty());
   EXPECT_EQ(PickResult(), 1);
-  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(seen.called);
   EXPECT_EQ(console.Cells(), before);
 }
 
