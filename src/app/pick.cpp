@@ -6,7 +6,6 @@
 
 #include "app/app.h"
 #include "app/frame.h"
-#include "app/picker_layout.h"
 #include "app/records.h"
 #include "picker/pick_file.h"
 #include "picker/picker.h"

@@ -69,21 +69,22 @@ const Block Prestige_Block = {&R.TurnPrestige, sizeof R.TurnPrestige, "turn and 
 class Game_File {
  public:
   // `what` is "the scenario" or "the e-mail game".
-  // A load notes which file the name opened; a save refuses any other, so that the blocks of
-  // one file never land in another that has taken its name since.
+  // A load notes which file the name opened; a save goes back to that very file, so that the
+  // blocks of one file never land in another that has taken its DOS name since, and an alias
+  // that moved does not lose the file either.
   Game_File(const char* what, bool saving)
       : what_(what),
         saving_(saving),
         name_(Shown(CurrentFileName)),
         opening_("opening " + name_ + (saving_ ? " to save " : " to load ") + what_) {
+    if (saving_ && loaded.known) {
+      Check(Files().Open_Again(loaded.id, handle_), opening_);
+      return;
+    }
     Check(Files().Open(CurrentFileName, handle_), opening_);
     platform::File_Identity id;
     Check(Files().Identity(handle_, id), opening_);
-    if (!saving_)
-      loaded = Loaded_File{true, id};
-    else if (loaded.known && id != loaded.id)
-      Runtime_Error(platform::Dos_File_Not_Found,
-                    opening_ + ": it names another file than the one loaded");
+    if (!saving_) loaded = Loaded_File{true, id};
   }
 
   void Read(const Block& b) {

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -240,23 +241,22 @@ class Host_File_Service final : public File_Service {
     std::string host;
     uint8_t attr = 0;
     if (int e = Resolve_Dos_Path(dos_path, host, attr)) return e;
-    if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
-    // Non-blocking, so that a FIFO put in the file's place since the lookup cannot hang us; the
-    // check below refuses it at once.
-    int fd = open(host.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return Dos_Error_Of(errno);
+    return Open_Host(host, attr, handle);
+  }
+
+  int Open_Again(const File_Identity& id, int& handle) override {
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      return Dos_Access_Denied;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-      int e = Dos_Error_Of(errno);
-      close(fd);
+    if (id.host_path.empty() || stat(id.host_path.c_str(), &st) != 0) return Dos_File_Not_Found;
+    size_t slash = id.host_path.rfind('/');
+    std::string_view name = std::string_view(id.host_path).substr(slash + 1);
+    if (int e = Open_Host(id.host_path, Attributes_Of(AT_FDCWD, id.host_path.c_str(), name, st),
+                          handle))
       return e;
+    File_Identity now;
+    if (Identity(handle, now) != Dos_Ok || !(now == id)) {
+      Close(handle);
+      return Dos_File_Not_Found;
     }
-    handle = fd;
     return Dos_Ok;
   }
 
@@ -291,7 +291,9 @@ class Host_File_Service final : public File_Service {
   int Identity(int handle, File_Identity& id) override {
     struct stat st;
     if (fstat(handle, &st) != 0) return Dos_Error_Of(errno);
-    id = File_Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    auto place = opened_.find(handle);
+    id = File_Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                       place == opened_.end() ? std::string() : place->second};
     return Dos_Ok;
   }
 
@@ -300,9 +302,35 @@ class Host_File_Service final : public File_Service {
   }
 
   int Close(int handle) override {
+    opened_.erase(handle);
     // Linux frees the handle even when close reports an error; never retry.
     return close(handle) != 0 ? Dos_Error_Of(errno, true, true) : Dos_Ok;
   }
+
+ private:
+  int Open_Host(const std::string& host, uint8_t attr, int& handle) {
+    if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
+    // Non-blocking, so that a FIFO put in the file's place since the lookup cannot hang us; the
+    // check below refuses it at once.
+    int fd = open(host.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Dos_Error_Of(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return Dos_Access_Denied;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+      int e = Dos_Error_Of(errno);
+      close(fd);
+      return e;
+    }
+    opened_[fd] = host;
+    handle = fd;
+    return Dos_Ok;
+  }
+
+  std::map<int, std::string> opened_;  // the host path of every open handle
 };
 
 Host_File_Service host_files;

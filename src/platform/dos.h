@@ -105,12 +105,16 @@ int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec);
 int Find_Next(Search_Rec& rec);
 
 // ---- file services ----
-// What tells one host file from another, whatever its name: a save checks that its name still
-// names the file that was loaded (an alias moves to another file when one that sorts before it
-// appears).
+// What tells one host file from another, whatever its DOS name, and where it was opened. A save
+// goes back to the file that was loaded through this, not through its DOS name: an alias moves
+// to another file when a name that sorts before it appears in its directory or in any directory
+// above it, so the name may no longer lead to that file, or may lead to another one.
 struct File_Identity {
   uint64_t device = 0, inode = 0;
-  friend bool operator==(const File_Identity&, const File_Identity&) = default;
+  std::string host_path;  // where it was opened; a way back, not part of the identity
+  friend bool operator==(const File_Identity& a, const File_Identity& b) {
+    return a.device == b.device && a.inode == b.inode;
+  }
 };
 
 // Handles of open files. Reads and writes report in `done` how many bytes they moved; a count
@@ -125,6 +129,9 @@ class File_Service {
   // Absolute position; beyond the end is allowed (a read there gets nothing).
   virtual int Seek(int handle, int64_t offset) = 0;
   virtual int Identity(int handle, File_Identity& id) = 0;
+  // Opens again, by the same rules as Open, the file an Identity described; 2 when its place
+  // no longer holds that very file (moved, deleted or replaced).
+  virtual int Open_Again(const File_Identity& id, int& handle) = 0;
   // Brings what was written to the disk itself.
   virtual int Flush(int handle) = 0;
   // Closes the handle, even when reporting an error.

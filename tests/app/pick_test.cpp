@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/picker_layout.h"
 #include "app/records.h"
 #include "app_fixture.h"
 #include "picker/picker.h"

@@ -121,9 +121,10 @@ TEST_F(Records, ASaveChangesOnlyTheBytesTheOperationsTouch) {
                               11672, 11673, 11676, 11677, 11680, 11681}));
 }
 
-TEST_F(Records, ASaveNeverWritesIntoAnotherFileThatNowHasTheName) {
-  // An alias belongs to whichever file sorts first: a file added while a form is open can take
-  // the name of the one that was loaded.
+TEST_F(Records, ASaveGoesBackToTheLoadedFileWhateverItsNameIsNow) {
+  // An alias belongs to whichever file sorts first: a file added while a form is open takes the
+  // name of the one that was loaded. The save must neither write into the newcomer nor lose
+  // the loaded file.
   fake::Temp_Dir dir;
   const std::string loaded = Random_Bytes(500, 14), newcomer = Random_Bytes(500, 15);
   dir.Make_File("My Campaign.scn", loaded);
@@ -131,7 +132,20 @@ TEST_F(Records, ASaveNeverWritesIntoAnotherFileThatNowHasTheName) {
   LoadScenario();
   dir.Make_File("My Campaign 2.scn", newcomer);  // now MYCAMP~1.SCN; the loaded one is ~2
   GameFileRecords.PlayerTable[2].code = static_cast<uint8_t>(~loaded[216]);
+  SaveScenario();
+  EXPECT_EQ(dir.Read_File("My Campaign 2.scn"), newcomer);
+  EXPECT_EQ(Differences(dir.Read_File("My Campaign.scn"), loaded), std::set<size_t>{216});
+}
 
+TEST_F(Records, ASaveWhoseLoadedFileWasReplacedWritesNothing) {
+  fake::Temp_Dir dir;
+  const std::string loaded = Random_Bytes(500, 16), replacement = Random_Bytes(500, 17);
+  dir.Make_File("X.SCN", loaded);
+  CurrentFileName = dir.Dos() + "X.SCN";
+  LoadScenario();
+  // Replaced the way programs save: a new file renamed over the old one.
+  dir.Make_File("X.NEW", replacement);
+  std::rename((dir.Path() + "/X.NEW").c_str(), (dir.Path() + "/X.SCN").c_str());
   testing::internal::CaptureStdout();
   int code = -1;
   try {
@@ -141,17 +155,8 @@ TEST_F(Records, ASaveNeverWritesIntoAnotherFileThatNowHasTheName) {
   }
   EXPECT_EQ(code, platform::Dos_File_Not_Found);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "[restored]Runtime error 2 at opening " + CurrentFileName +
-                " to save the scenario: it names another file than the one loaded.\n");
-  EXPECT_EQ(dir.Read_File("My Campaign 2.scn"), newcomer);
-  EXPECT_EQ(dir.Read_File("My Campaign.scn"), loaded);
-
-  // Loaded again under its present name, it saves as before.
-  CurrentFileName = dir.Dos() + "MYCAMP~2.SCN";
-  LoadScenario();
-  GameFileRecords.PlayerTable[2].code = static_cast<uint8_t>(~loaded[216]);
-  SaveScenario();
-  EXPECT_EQ(Differences(dir.Read_File("My Campaign.scn"), loaded), std::set<size_t>{216});
+            "[restored]Runtime error 2 at opening " + CurrentFileName + " to save the scenario.\n");
+  EXPECT_EQ(dir.Read_File("X.SCN"), replacement);
 }
 
 // ---- every step made to fail, through the fault-injecting file services ----

@@ -77,7 +77,9 @@ long Cpu_Ticks(pid_t pid) {
 Tmux_Session::Tmux_Session(const Session_Options& options) {
   static int sessions = 0;
   socket_ = "korvelin-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
-  char name[] = "/tmp/korvelin-e2e-XXXXXX";
+  // A legal 8.3 name: its DOS name then stays the same while other tests' directories come and
+  // go in /tmp (a long name's alias follows the sorted listing of its neighbours).
+  char name[] = "/tmp/keXXXXXX";
   if (mkdtemp(name) == nullptr) std::abort();
   temporary_ = name;
   directory_ = options.directory.empty() ? temporary_ : options.directory;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -286,6 +287,34 @@ TEST_F(DosDisk, OpenRefusesWhatIsNotAWritableRegularFile) {
   EXPECT_EQ(f.Close(h), Dos_Ok);
 }
 
+TEST(DosFiles, OpenAgainReachesTheSameFileOrNone) {
+  fake::Temp_Dir dir;
+  dir.Make_File("Game One.scn", "one");
+  File_Service& f = Host_Files();
+  int h;
+  ASSERT_EQ(f.Open(dir.Dos() + "GAMEON~1.SCN", h), Dos_Ok);
+  File_Identity id;
+  ASSERT_EQ(f.Identity(h, id), Dos_Ok);
+  EXPECT_EQ(f.Close(h), Dos_Ok);
+  // A name that sorts before it takes its alias; opening again still reaches it.
+  dir.Make_File("Game On.scn", "newcomer");
+  ASSERT_EQ(f.Open_Again(id, h), Dos_Ok);
+  char buf[8] = {};
+  int done = 0;
+  EXPECT_EQ(f.Read(h, buf, 8, done), Dos_Ok);
+  EXPECT_EQ(std::string(buf, done), "one");
+  EXPECT_EQ(f.Close(h), Dos_Ok);
+  // Read-only since: refused like Open; replaced by another file: not found.
+  chmod((dir.Path() + "/Game One.scn").c_str(), 0444);
+  EXPECT_EQ(f.Open_Again(id, h), Dos_Access_Denied);
+  chmod((dir.Path() + "/Game One.scn").c_str(), 0644);
+  dir.Make_File("new", "another file, same name");  // renamed over it, as programs save
+  rename((dir.Path() + "/new").c_str(), (dir.Path() + "/Game One.scn").c_str());
+  EXPECT_EQ(f.Open_Again(id, h), Dos_File_Not_Found);
+  unlink((dir.Path() + "/Game One.scn").c_str());
+  EXPECT_EQ(f.Open_Again(id, h), Dos_File_Not_Found);
+}
+
 TEST(DosFiles, TheServiceInUseCanBeReplaced) {
   EXPECT_EQ(&The_Files(), &Host_Files());
   struct Null_Files : File_Service {
@@ -294,6 +323,7 @@ TEST(DosFiles, TheServiceInUseCanBeReplaced) {
     int Write(int, const void*, int, int&) override { return 0; }
     int Seek(int, int64_t) override { return 0; }
     int Identity(int, File_Identity&) override { return 0; }
+    int Open_Again(const File_Identity&, int&) override { return 2; }
     int Flush(int) override { return 0; }
     int Close(int) override { return 0; }
   } null_files;

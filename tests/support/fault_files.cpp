@@ -17,6 +17,7 @@ int Fault_Files::Step(std::string call) {
 
 int Fault_Files::Open(std::string_view dos_path, int& handle) {
   if (int e = Step("open " + std::string(dos_path))) return e;
+  opened_ = dos_path;
   position_ = 0;
   handle = 7;
   return Dos_Ok;
@@ -53,6 +54,15 @@ int Fault_Files::Seek(int, int64_t offset) {
 
 int Fault_Files::Identity(int, platform::File_Identity& id) {
   id = identity;
+  id.host_path = opened_;
+  return Dos_Ok;
+}
+
+int Fault_Files::Open_Again(const platform::File_Identity& id, int& handle) {
+  if (int e = Step("open " + id.host_path)) return e;
+  if (!(id == identity)) return platform::Dos_File_Not_Found;
+  position_ = 0;
+  handle = 7;
   return Dos_Ok;
 }
 

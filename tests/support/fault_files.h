@@ -20,9 +20,10 @@ class Fault_Files : public platform::File_Service {
   int fail_step = -1;
   int fail_code = platform::Dos_Access_Denied;
 
-  // Which file the name opens now; a test changes it to put another file in the loaded one's
-  // place. Asking for it is not a step: it is not logged and never fails.
-  platform::File_Identity identity{1, 1};
+  // Which file is there now; a test changes it to put another file in the loaded one's place.
+  // Asking for it is not a step: it is not logged and never fails. Its host path is the DOS path
+  // last opened, so that opening again logs the same "open" call.
+  platform::File_Identity identity{1, 1, {}};
 
   // Every call in order: "open C:\X.SCN", "read 22", "write 388", "seek 11642", "flush", "close".
   std::vector<std::string> calls;
@@ -34,6 +35,7 @@ class Fault_Files : public platform::File_Service {
   int Write(int handle, const void* buffer, int count, int& done) override;
   int Seek(int handle, int64_t offset) override;
   int Identity(int handle, platform::File_Identity& id) override;
+  int Open_Again(const platform::File_Identity& id, int& handle) override;
   int Flush(int handle) override;
   int Close(int handle) override;
 
@@ -41,6 +43,7 @@ class Fault_Files : public platform::File_Service {
   // Logs the call; the code it must fail with, or 0.
   int Step(std::string call);
   int64_t position_ = 0;
+  std::string opened_;
 };
 
 // Installs file services for the lifetime of the object.
