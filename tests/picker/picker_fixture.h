@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pick.h"
 #include "picker/line_editor.h"
 #include "picker/picker.h"
 #include "platform/memory.h"
@@ -21,27 +22,7 @@ class Pick_Test : public Screen_Test {
   ~Pick_Test() override { platform::Reset_Memory(); }
 
   // The settings the application writes before every pick.
-  static void App_Layout() {
-    PickerSettingsRecord& s = PickerSettings;
-    s.BoxLeft = 33;
-    s.BoxTop = 6;
-    s.ListRows = 13;
-    s.BoxFrame = 2;
-    s.BoxFg = 15;
-    s.BoxBg = 1;
-    s.TitleFg = 14;
-    s.ListBg = 1;
-    s.DirFg = 14;
-    s.AllowEscape = 1;
-    s.StartLong = 0;
-    s.ShortColumns = 3;
-    s.ShowHeader = 0;
-    s.AllowHelp = 1;
-    s.AllowToggle = 0;
-    s.AllowZoom = 0;
-    s.SelectDirectory = 0;
-    s.AllowTyping = 0;
-  }
+  static void App_Layout() { SetPickerLayout(); }
 
   // `width` cells from (column, row) as CP437 bytes.
   std::string Bytes_At(int column, int row, int width) const {
