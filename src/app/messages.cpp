@@ -16,11 +16,6 @@ struct Text_Line {
   std::string_view text;
 };
 
-void Wait_For_Esc() {
-  while (Get_Key() != keys::Esc) {
-  }
-}
-
 void Show_Page(const Text_Line* lines, size_t count) {
   Fill_Box(2, 3, 79, 24, 15, 1, ' ');
   for (size_t i = 0; i < count; ++i) Write_At(3, lines[i].row, lines[i].fg, 1, lines[i].text);
@@ -70,11 +65,16 @@ void Show_Saved_Box(std::string_view line1, std::string_view line2) {
   Write_Centred(10, 14, 1, line2);
   Write_Centred(8, 15, 1, " OK ");
   Write_Centred(11, 15, 1, " ESC : Return ");
-  Wait_For_Esc();
+  WaitForEsc();
   Restore_Screen(Window_Slot);
 }
 
 }  // namespace
+
+void WaitForEsc() {
+  while (Get_Key() != keys::Esc) {
+  }
+}
 
 void ShowHelpPage1() {
   Show_Page(Page1, std::size(Page1));
@@ -115,7 +115,7 @@ void ShowAbout() {
   Write_Centred(13, 14, 1, "Thanks to every PBEM player.");
   Write_Centred(8, 15, 1, " About ");
   Write_Centred(14, 15, 1, " ESC : Return ");
-  Wait_For_Esc();
+  WaitForEsc();
   Restore_Screen(Window_Slot);
 }
 

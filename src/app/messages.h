@@ -2,6 +2,9 @@
 // Each is a modal window over a saved screen (slot 2) that waits for Esc.
 #pragma once
 
+// Reads keys until Esc; every other key (the mouse buttons too) is ignored.
+void WaitForEsc();
+
 void ShowHelp();
 void ShowHelpPage1();
 void ShowHelpPage2();

@@ -28,8 +28,3 @@ void DrawNumberBox(int top) {
   for (int column : {36, 39, 42}) Write_At(column, top + 2, 15, 1, "┴"_cp);
   for (int column : {36, 39, 42}) Write_At(column, top + 1, 15, 1, "│"_cp);
 }
-
-void WaitForEsc() {
-  while (Get_Key() != keys::Esc) {
-  }
-}

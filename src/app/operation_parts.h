@@ -1,5 +1,5 @@
 // Pieces the three operations share: the player count, its line, the box of the four numbers
-// and the wait for Esc.
+// (the wait for Esc is in messages.h).
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,3 @@ void ShowPlayerCount(uint8_t count);
 // The frame of the four two-character number cells, rows top to top + 2; the cells start at
 // columns 34, 37, 40 and 43 of row top + 1.
 void DrawNumberBox(int top);
-// Reads keys until Esc; every other key is ignored.
-void WaitForEsc();

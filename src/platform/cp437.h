@@ -62,6 +62,22 @@ constexpr int Unicode_To_Cp437(char32_t u) {
   return -1;
 }
 
+// UTF-8 of a character of the Basic Multilingual Plane (every CP437 glyph lies there).
+inline std::string Utf8_Of(char32_t u) {
+  std::string s;
+  if (u < 0x80) {
+    s += static_cast<char>(u);
+  } else if (u < 0x800) {
+    s += static_cast<char>(0xC0 | (u >> 6));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (u >> 12));
+    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return s;
+}
+
 namespace cp437_detail {
 
 template <std::size_t N>

@@ -10,21 +10,6 @@ namespace {
 
 const std::string Csi = "\x1b[";
 
-std::string Utf8_Of(char32_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return s;
-}
-
 // ASCII stand-ins for every CP437 byte, for terminals that are neither UTF-8 nor have a
 // line-drawing set for a glyph: 0-31, then 128-255 (32-126 are themselves, 127 is the house).
 constexpr std::string_view Ascii_Low = " oo++++**oo????*><|!PS-|^v><L-^v";

@@ -10,19 +10,7 @@ using platform::Cell;
 
 std::string Utf8(std::string_view cp437) {
   std::string out;
-  for (unsigned char b : cp437) {
-    char32_t u = platform::Cp437_To_Unicode[b];
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+  for (unsigned char b : cp437) out += platform::Utf8_Of(platform::Cp437_To_Unicode[b]);
   return out;
 }
 
