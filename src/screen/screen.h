@@ -42,6 +42,9 @@ int Mouse_Step_Y();        // rows (default 1)
 void Set_Mouse_Step_X(int columns);
 void Set_Mouse_Step_Y(int rows);
 bool Key_Extended();  // the last Get_Key code came from an extended key or the mouse
+// Characters 128-255 share their codes with the extended keys and the mouse actions. True when
+// key, as the last Get_Key returned it, is such a typed character: text, never a command.
+bool Is_High_Char(KeyCode key);
 
 // ---- initialisation, in this order at start-up ----
 void Init_Screen_Writing();  // video mode, Colour_Screen
