@@ -432,6 +432,10 @@ KeyCode Get_Key() {
   }
 }
 
+void Show_Now() {
+  con().Flush_Video();
+}
+
 // ---- strings ----
 CountedString Int_To_Str(int32_t n) {
   return std::to_string(n);

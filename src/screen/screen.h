@@ -60,6 +60,9 @@ void Write_Attr(int column, int row, ScreenAttr attr, std::string_view text);
 void Write_Centred(int row, int fg, int bg, std::string_view text);
 void Write_Between(int c1, int c2, int row, int fg, int bg, std::string_view text);
 CountedString Repeat_Char(int n, char ch);
+// Puts what has been written on the real screen now, before work that takes long without waiting
+// for a key (every wait does it by itself).
+void Show_Now();
 
 // ---- boxes and lines ----
 void Fill_Box(int c1, int r1, int c2, int r2, int fg, int bg, char ch);
