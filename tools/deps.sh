@@ -3,6 +3,7 @@
 # we are root; otherwise the exact command is printed and we stop.
 #   tools/deps.sh run    what building and running the program needs
 #   tools/deps.sh test   that, plus the test, benchmark, fuzz and end-to-end tools
+#   tools/deps.sh stress that, plus gdb for the stress run's backtraces
 set -euo pipefail
 what=${1:-run}
 
@@ -11,11 +12,13 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 check() { have_pkg "$1" || need+=("$1"); }
 
 for p in cmake make g++ libncurses-dev; do check "$p"; done
-if [ "$what" = test ]; then
+if [ "$what" = test ] || [ "$what" = stress ]; then
   for p in libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev procps; do
     check "$p"
   done
 fi
+
+[ "$what" = stress ] && check gdb
 
 [ ${#need[@]} -eq 0 ] && exit 0
 
