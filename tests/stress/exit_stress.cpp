@@ -131,6 +131,9 @@ bool Waiting_For_Key(pid_t pid) {
   }
 }
 
+// The run a worker has going, for its signal handler.
+volatile pid_t current_child = -1;
+
 struct Run_Result {
   bool passed = false;
   std::string report;  // for a failed run
@@ -153,6 +156,7 @@ class Run {
       Start_Child(options_.binary.c_str(), job_control_, static_cast<unsigned>(random_()));
     }
     child_ = child;
+    current_child = child;
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     start_ = Now_Ms();
     Run_Result result = Drive();
@@ -278,24 +282,27 @@ class Run {
       Disturb();
     }
     if (Wait_Ms(gap(random_))) return Fail("ended before Esc");
-    // Back at full size, and the Esc only once the program waits for a key again: a stop takes
-    // the terminal away, and what is typed meanwhile is not the program's (leaving the terminal
-    // drains its input).
+    // Back at full size, and the Esc only once the program has waited for a key, undisturbed,
+    // for a while: a stop takes the terminal away, and leaving it drops what is typed meanwhile
+    // (a lone Esc still being decided among it).
     winsize ws{};
     ws.ws_col = 100;
     ws.ws_row = 31;
     ioctl(master_, TIOCSWINSZ, &ws);
     Note("resize 100x31");
-    while (!Waiting_For_Key(Program())) {
+    for (int64_t since = Now_Ms(); Now_Ms() - since < 300;) {
       if (Wait_Ms(5)) return Fail("ended before Esc");
+      if (!Waiting_For_Key(Program())) since = Now_Ms();
       if (Now_Ms() - start_ > options_.stall_ms) return Stall("never back at its menu");
     }
     Send("\x1b");
     Note("Esc");
     esc_ = Now_Ms();
-    // The disturbances come once the closing animation has begun.
-    while (Waiting_For_Key(Program())) {
+    // The disturbances come once the closing animation has begun: no wait for a key for 100 ms
+    // (a lone Esc is decided within 25).
+    for (int64_t since = Now_Ms(); Now_Ms() - since < 100;) {
       if (Wait_Ms(2)) break;
+      if (Waiting_For_Key(Program())) since = Now_Ms();
       if (Now_Ms() - esc_ > options_.stall_ms) return Stall("Esc not taken");
     }
     Note("animating");
@@ -362,9 +369,16 @@ class Run {
   std::string output_, log_;
 };
 
+void Stop_Worker(int) {
+  if (current_child > 0) kill(current_child, SIGKILL);
+  _exit(2);
+}
+
 // One worker: its share of the runs, one after the other; a line per failure in its report file.
 int Worker(const Options& options, int worker) {
   std::mt19937 random(options.seed * 7919u + static_cast<unsigned>(worker));
+  signal(SIGTERM, Stop_Worker);
+  signal(SIGINT, Stop_Worker);
   std::ofstream report(options.out + "/worker-" + std::to_string(worker) + ".txt");
   int passed = 0, failed = 0;
   for (int id = worker; id < options.runs; id += options.jobs) {
@@ -430,11 +444,22 @@ int main(int argc, char** argv) {
   }
 
   const int64_t start = Now_Ms();
+  // Ended early (Ctrl-C, kill): the workers end their runs, and the load goes.
+  static std::vector<pid_t> children;
+  children = spinners;
+  signal(
+      SIGTERM, +[](int) {
+        for (pid_t p : children) kill(p, SIGTERM);
+        for (pid_t p : children) kill(p, SIGKILL);
+        _exit(2);
+      });
+  signal(SIGINT, SIG_IGN);  // Ctrl-C reaches the workers too; they end themselves
   std::vector<pid_t> workers;
   for (int w = 0; w < options.jobs; ++w) {
     pid_t p = fork();
     if (p == 0) _exit(Worker(options, w));
     workers.push_back(p);
+    children.push_back(p);
   }
   int failing_workers = 0;
   for (pid_t p : workers) {
