@@ -6,9 +6,11 @@
 //   exit_stress --binary build/korvelin [--runs 3000] [--jobs 30] [--load 15] [--out dir]
 //               [--seed 1] [--stall-ms 10000]
 //
-// Half of the runs stand alone on their terminal, as under `sh -c` (a stop signal is then only
-// a leave and re-enter), the other half run under a small job-control shell that really stops
-// them and continues them again, as `fg` does. Not part of `make test`: `make stress` runs it.
+// Runs come in three kinds, in turn: alone on a pseudo-terminal of their own, as under `sh -c`
+// (a stop signal is then only a leave and re-enter); under a small job-control shell that really
+// stops them and continues them again, as `fg` does; and in a tmux pane (a server of its own for
+// each run), where tmux reads the program's output and turns keys and resizes into its input.
+// Not part of `make test`: `make stress` runs it.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -139,12 +141,37 @@ struct Run_Result {
   std::string report;  // for a failed run
 };
 
+std::string Quote(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 class Run {
  public:
   Run(const Options& options, int id, std::mt19937& random)
-      : options_(options), id_(id), random_(random), job_control_(id % 2 == 1) {}
+      : options_(options),
+        id_(id),
+        random_(random),
+        job_control_(id % 3 == 1),
+        tmux_(id % 3 == 2) {}
 
   Run_Result Go() {
+    if (tmux_) {
+      socket_ = "korvelin-stress-" + std::to_string(getpid()) + "-" + std::to_string(id_);
+      const std::string config = options_.out + "/tmux.conf";
+      std::ofstream(config) << "set -g status off\nset -g remain-on-exit on\n"
+                               "set -g escape-time 10\n";
+      tmux_prefix_ = "env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f " + Quote(config);
+      Tmux("new-session -d -s s -x 100 -y 31 " + Quote("exec " + Quote(options_.binary)));
+      std::istringstream pid(Tmux("display -p -t s '#{pane_pid}'"));
+      pid >> child_;
+      current_child = child_;
+      start_ = Now_Ms();
+      Run_Result result = child_ > 0 ? Drive() : Fail("no tmux pane");
+      Tmux("kill-server");
+      return result;
+    }
     winsize ws{};
     ws.ws_col = 100;
     ws.ws_row = 31;
@@ -165,6 +192,14 @@ class Run {
   }
 
  private:
+  std::string Tmux(const std::string& arguments) {
+    return Command_Output(tmux_prefix_ + " " + arguments + " 2>/dev/null");
+  }
+
+  std::string Kind() const {
+    return tmux_ ? " (tmux)" : job_control_ ? " (job control)" : " (alone)";
+  }
+
   pid_t Program() {
     if (!job_control_) return child_;
     if (program_ <= 0) program_ = Child_Of(child_);
@@ -175,8 +210,14 @@ class Run {
     log_ += std::to_string(Now_Ms() - start_) + " ms: " + what + "\n";
   }
 
-  // Takes in what the program wrote; false once the terminal is gone.
+  // Takes in what the program wrote; false once the terminal is gone. In tmux, what the pane
+  // shows.
   bool Drain(int wait_ms) {
+    if (tmux_) {
+      Sleep_Ms(wait_ms);
+      output_ = Tmux("capture-pane -p -t s");
+      return true;
+    }
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, wait_ms) <= 0) return true;
     char buffer[65536];
@@ -205,6 +246,29 @@ class Run {
 
   bool Reap() {
     if (ended_) return true;
+    if (tmux_) {
+      // tmux may leave its pane's process a zombie for good (its SIGCHLD can be lost to the
+      // utmp helper it is built with); the kernel still tells how it ended.
+      std::string stat = Read_Text("/proc/" + std::to_string(child_) + "/stat");
+      size_t close = stat.rfind(')');
+      if (close != std::string::npos) {
+        std::istringstream fields(stat.substr(close + 2));
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;) f.push_back(w);
+        if (f.empty() || f[0] != "Z") return false;
+        const int status = f.size() >= 50 ? std::stoi(f.back()) : -1;  // exit_code, as waitpid
+        ended_ = true;
+        status_ = status < 0          ? -1
+                  : WIFEXITED(status) ? WEXITSTATUS(status)
+                                      : 128 + WTERMSIG(status);
+        return true;
+      }
+      std::istringstream s(Tmux("display -p -t s '#{pane_dead} #{pane_dead_status}'"));
+      int dead = 0;
+      s >> dead >> status_;
+      ended_ = dead == 1;
+      return ended_;
+    }
     int status = 0;
     if (waitpid(child_, &status, WNOHANG) == child_) {
       ended_ = true;
@@ -214,6 +278,12 @@ class Run {
   }
 
   void Send(std::string_view bytes) {
+    if (tmux_) {
+      Tmux(bytes == "\x1b"   ? "send-keys -t s Escape"
+           : bytes == "\x1a" ? "send-keys -t s C-z"
+                             : "send-keys -t s -l " + Quote(std::string(bytes)));
+      return;
+    }
     if (write(master_, bytes.data(), bytes.size()) < 0) Note("write to the terminal failed");
   }
 
@@ -222,8 +292,16 @@ class Run {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(cols(random_));
     ws.ws_row = static_cast<unsigned short>(rows(random_));
-    ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH to the foreground group
+    Set_Size(ws);
     Note("resize " + std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row));
+  }
+
+  void Set_Size(const winsize& ws) {
+    if (tmux_)
+      Tmux("resize-window -t s -x " + std::to_string(ws.ws_col) + " -y " +
+           std::to_string(ws.ws_row));
+    else
+      ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH to the foreground group
   }
 
   void Signal(int sig, const char* name) {
@@ -288,7 +366,7 @@ class Run {
     winsize ws{};
     ws.ws_col = 100;
     ws.ws_row = 31;
-    ioctl(master_, TIOCSWINSZ, &ws);
+    Set_Size(ws);
     Note("resize 100x31");
     for (int64_t since = Now_Ms(); Now_Ms() - since < 300;) {
       if (Wait_Ms(5)) return Fail("ended before Esc");
@@ -327,12 +405,11 @@ class Run {
 
   Run_Result Fail(const std::string& why) {
     Run_Result r;
-    r.report = "run " + std::to_string(id_) + (job_control_ ? " (job control)" : " (alone)") +
-               ": " + why + "\n" + log_;
+    r.report = "run " + std::to_string(id_) + Kind() + ": " + why + "\n" + log_;
     if (!ended_) {
       kill(child_, SIGKILL);
       if (Program() > 0) kill(Program(), SIGKILL);
-      waitpid(child_, nullptr, 0);
+      if (!tmux_) waitpid(child_, nullptr, 0);
     }
     return r;
   }
@@ -345,6 +422,17 @@ class Run {
       report += "stat: " + Read_Text(proc + "/stat") + "\n";
       report += "wchan: " + Read_Text(proc + "/wchan") + "\n";
       report += "syscall: " + Read_Text(proc + "/syscall") + "\n";
+      if (tmux_) {
+        std::istringstream stat(Read_Text(proc + "/stat"));
+        std::string skip;
+        pid_t parent = -1;
+        stat >> skip >> skip >> skip >> parent;
+        const std::string server = "/proc/" + std::to_string(parent);
+        report += "tmux server: " + Read_Text(server + "/stat") +
+                  "\nwchan: " + Read_Text(server + "/wchan") +
+                  "\nsyscall: " + Read_Text(server + "/syscall") +
+                  "\nsignals: " + Command_Output("grep -E '^Sig|^Shd' " + server + "/status");
+      }
       report += "kernel stack:\n" + Read_Text(proc + "/stack") + "\n";
       report += Command_Output("timeout 120 gdb -batch -nx -p " + std::to_string(pid) +
                                " -ex 'info threads' -ex 'thread apply all bt full' 2>&1");
@@ -361,6 +449,8 @@ class Run {
   int id_;
   std::mt19937& random_;
   bool job_control_;
+  bool tmux_;
+  std::string socket_, tmux_prefix_;
   int master_ = -1;
   pid_t child_ = -1, program_ = -1;
   bool ended_ = false;
