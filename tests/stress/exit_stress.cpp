@@ -133,8 +133,8 @@ bool Waiting_For_Key(pid_t pid) {
   }
 }
 
-// The run a worker has going, for its signal handler.
-volatile pid_t current_child = -1;
+// The run a worker has going (and its tmux server), for its signal handler.
+volatile pid_t current_child = -1, current_server = -1;
 
 struct Run_Result {
   bool passed = false;
@@ -159,17 +159,18 @@ class Run {
   Run_Result Go() {
     if (tmux_) {
       socket_ = "korvelin-stress-" + std::to_string(getpid()) + "-" + std::to_string(id_);
-      const std::string config = options_.out + "/tmux.conf";
-      std::ofstream(config) << "set -g status off\nset -g remain-on-exit on\n"
-                               "set -g escape-time 10\n";
-      tmux_prefix_ = "env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f " + Quote(config);
+      tmux_prefix_ = "env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f " +
+                     Quote(options_.out + "/tmux.conf");
       Tmux("new-session -d -s s -x 100 -y 31 " + Quote("exec " + Quote(options_.binary)));
-      std::istringstream pid(Tmux("display -p -t s '#{pane_pid}'"));
-      pid >> child_;
+      std::istringstream pids(Tmux("display -p -t s '#{pane_pid} #{pid}'"));
+      pid_t server = -1;
+      pids >> child_ >> server;
       current_child = child_;
+      current_server = server;
       start_ = Now_Ms();
       Run_Result result = child_ > 0 ? Drive() : Fail("no tmux pane");
       Tmux("kill-server");
+      current_server = -1;
       return result;
     }
     winsize ws{};
@@ -263,11 +264,13 @@ class Run {
                                       : 128 + WTERMSIG(status);
         return true;
       }
+      // Gone: tmux has it, and says how it ended.
       std::istringstream s(Tmux("display -p -t s '#{pane_dead} #{pane_dead_status}'"));
-      int dead = 0;
-      s >> dead >> status_;
-      ended_ = dead == 1;
-      return ended_;
+      int dead = 0, status = -1;
+      s >> dead >> status;
+      ended_ = true;
+      status_ = dead == 1 ? status : -1;
+      return true;
     }
     int status = 0;
     if (waitpid(child_, &status, WNOHANG) == child_) {
@@ -461,6 +464,7 @@ class Run {
 
 void Stop_Worker(int) {
   if (current_child > 0) kill(current_child, SIGKILL);
+  if (current_server > 0) kill(current_server, SIGKILL);
   _exit(2);
 }
 
@@ -519,7 +523,10 @@ int main(int argc, char** argv) {
       Usage();
   }
   if (options.binary.empty() || access(options.binary.c_str(), X_OK) != 0) Usage();
-  Command_Output("mkdir -p '" + options.out + "'");
+  Command_Output("mkdir -p " + Quote(options.out));
+  // For every tmux server of the runs: a dead pane stays, to be asked how it ended.
+  std::ofstream(options.out + "/tmux.conf")
+      << "set -g status off\nset -g remain-on-exit on\nset -g escape-time 10\n";
 
   // Machine load beside the runs: processes that only spin.
   std::vector<pid_t> spinners;
