@@ -28,9 +28,23 @@ bool Locale_Is_Utf8() {
   return utf8;
 }
 
+// A string capability as the bytes to send: terminfo's padding ($<5>) is for terminals on
+// slow lines and is left out.
 std::string String_Cap(const char* name) {
   char* s = tigetstr(name);
-  return s != nullptr && s != reinterpret_cast<char*>(-1) ? std::string(s) : std::string();
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  std::string bytes(s);
+  for (size_t at; (at = bytes.find("$<")) != std::string::npos;) {
+    size_t end = bytes.find('>', at);
+    if (end == std::string::npos) break;
+    bytes.erase(at, end + 1 - at);
+  }
+  return bytes;
+}
+
+bool Has_String_Cap(const char* name) {
+  char* s = tigetstr(name);
+  return s != nullptr && s != reinterpret_cast<char*>(-1);
 }
 
 }  // namespace
@@ -45,6 +59,7 @@ Output_Caps Read_Output_Caps(int fd) {
     caps.colours = Output_Caps::Eight;
     return caps;
   }
+  caps.cannot_address = !Has_String_Cap("cup");
   int colours = tigetnum("colors");
   caps.colours = colours >= 16  ? Output_Caps::Sixteen
                  : colours >= 8 ? Output_Caps::Eight
@@ -53,11 +68,17 @@ Output_Caps Read_Output_Caps(int fd) {
     caps.acsc = String_Cap("acsc");
     caps.enter_acs = String_Cap("smacs");
     caps.exit_acs = String_Cap("rmacs");
+    caps.init_acs = String_Cap("enacs");
     if (caps.enter_acs.empty() || caps.exit_acs.empty()) {
       caps.acsc.clear();  // no way in and out of the set: ASCII stand-ins only
       caps.enter_acs.clear();
       caps.exit_acs.clear();
+      caps.init_acs.clear();
     }
+    // Where Shift-Out is the switch, enacs makes the line set G1. G1 is ASCII on a terminal just
+    // started, except on the Linux console, whose G1 is the line set already.
+    if (caps.init_acs.find("\x1b)") != std::string::npos && !caps.linux_console)
+      caps.undo_acs = "\x1b)B";
   }
   del_curterm(cur_term);
   return caps;
