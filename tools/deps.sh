@@ -12,7 +12,9 @@ check() { have_pkg "$1" || need+=("$1"); }
 
 for p in cmake make g++ libncurses-dev; do check "$p"; done
 if [ "$what" = test ]; then
-  for p in libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev procps; do
+  # ncurses-term, kitty-terminfo: terminfo entries of the end-to-end terminal matrix
+  for p in libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev procps \
+    ncurses-term kitty-terminfo; do
     check "$p"
   done
 fi

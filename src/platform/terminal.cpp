@@ -25,20 +25,17 @@ namespace platform {
 namespace {
 
 // Taking the terminal over; Leave_Modes undoes it in the reverse order.
-std::string Enter_Modes(const Output_Caps& caps) {
-  return std::string("\x1b[?1049h")                        // the alternate screen
-         + "\x1b[?25l"                                     // no cursor until a frame shows one
-         + "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"  // every mouse motion, in SGR reports
-         + "\x1b[?1036s\x1b[?1036h"  // xterm: keep the user's meta mode, Alt as Esc
-         + "\x1b[>1u"                // kitty: Esc and Alt keys unambiguous
-         + "\x1b[?2004h"             // a paste comes marked as one
-         + caps.init_acs;            // the line-drawing set where Shift-Out selects it
-}
+constexpr std::string_view Enter_Modes =
+    "\x1b[?1049h"                                   // the alternate screen
+    "\x1b[?25l"                                     // no cursor until a frame shows one
+    "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"  // every mouse motion, in SGR reports
+    "\x1b[?1036s\x1b[?1036h"                        // xterm: keep the user's meta mode, Alt as Esc
+    "\x1b[>1u"                                      // kitty: Esc and Alt keys unambiguous
+    "\x1b[?2004h";                                  // a paste comes marked as one
 
 std::string Leave_Modes(const Output_Caps& caps) {
   return std::string("\x1b[?2004l") + "\x1b[<u" + "\x1b[?1036r" +
-         "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l" + caps.exit_acs + caps.undo_acs +
-         "\x1b[0m" +
+         "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l" + caps.exit_acs + "\x1b[0m" +
          (caps.linux_console ? "\x1b[?0c" : "\x1b[0 q") +  // the user's own cursor shape
          "\x1b[?25h" + "\x1b[?1049l";
 }
@@ -91,7 +88,6 @@ class Terminal final : public Console {
         leave_(Leave_Modes(caps)),
         writer_(caps),
         sink_(out),
-        enter_(Enter_Modes(caps)),
         parser_(caps.utf8),
         mode_(caps.colours == Output_Caps::Mono ? Mode_Mono_80x25 : Mode_Colour_80x25) {
     Clear_Memory();
@@ -242,7 +238,7 @@ class Terminal final : public Console {
 
   void Enter() {
     Set_Raw();
-    sink_.Write(enter_);
+    sink_.Write(Enter_Modes);
     mouse_.Resume();
     Read_Size();
     writer_.Invalidate();
@@ -397,7 +393,6 @@ class Terminal final : public Console {
   std::string leave_;
   Frame_Writer writer_;
   Fd_Sink sink_;
-  std::string enter_;
   Key_Parser parser_;
   Virtual_Mouse mouse_;
   struct Queued_Key {

@@ -68,17 +68,21 @@ Output_Caps Read_Output_Caps(int fd) {
     caps.acsc = String_Cap("acsc");
     caps.enter_acs = String_Cap("smacs");
     caps.exit_acs = String_Cap("rmacs");
-    caps.init_acs = String_Cap("enacs");
     if (caps.enter_acs.empty() || caps.exit_acs.empty()) {
       caps.acsc.clear();  // no way in and out of the set: ASCII stand-ins only
       caps.enter_acs.clear();
       caps.exit_acs.clear();
-      caps.init_acs.clear();
+    } else if (caps.enter_acs == "\x0e") {
+      // Shift-Out draws lines only once enacs has made the line set G1, and G1 would then stay
+      // so after the program (a terminal starts with ASCII there, the Linux console with the
+      // line set). Designating that set as G0 draws the same and leaves G1 alone; ESC ( B puts
+      // G0 back to the ASCII every terminal starts with.
+      std::string init = String_Cap("enacs");
+      size_t at = init.find("\x1b)");
+      char set = at != std::string::npos && at + 2 < init.size() ? init[at + 2] : '0';
+      caps.enter_acs = std::string("\x1b(") + set;
+      caps.exit_acs = "\x1b(B";
     }
-    // Where Shift-Out is the switch, enacs makes the line set G1. G1 is ASCII on a terminal just
-    // started, except on the Linux console, whose G1 is the line set already.
-    if (caps.init_acs.find("\x1b)") != std::string::npos && !caps.linux_console)
-      caps.undo_acs = "\x1b)B";
   }
   del_curterm(cur_term);
   return caps;

@@ -173,35 +173,46 @@ TEST_F(Pty_Terminal, TerminalTypeAndLocaleChooseModeColoursAndGlyphs) {
   }
 }
 
-// Where Shift-Out is the switch into the line-drawing set, that set is made G1 first, and the
-// designation is put back on leaving (the Linux console's G1 is the line set from the start).
-TEST_F(Pty_Terminal, TheLineDrawingSetIsSelectedOnEnterAndPutBackOnLeave) {
-  struct Case {
-    const char* term;
-    const char* enter;  // what follows the paste mode in the modes sent on entering
-    const char* corner;
-    const char* leave;  // the character-set part of leaving
-  } cases[] = {
-      {"screen", "\x1b(B\x1b)0", "\x0el\x0f", "\x1b[?1000l\x0f\x1b)B\x1b[0m"},
-      {"tmux-256color", "\x1b(B\x1b)0", "\x0el\x0f", "\x1b[?1000l\x0f\x1b)B\x1b[0m"},
-      {"vt100", "\x1b(B\x1b)0", "\x0el\x0f", "\x1b[?1000l\x0f\x1b)B\x1b[0m"},
-      {"linux", "\x1b)0", "\x0el\x0f", "\x1b[?1000l\x0f\x1b[0m"},
-      {"xterm", "", "\x1b(0l\x1b(B", "\x1b[?1000l\x1b(B\x1b[0m"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.term);
-    Open(80, 25, c.term, "C");
-    Sent_Through("\x1b[?2004h");
+// Where terminfo switches to the line-drawing set by Shift-Out, which draws lines only once that
+// set is made G1, the set is made G0 instead: the same lines, and G1 is left as it was. Every way
+// out puts G0 back to ASCII.
+TEST_F(Pty_Terminal, TheLineDrawingSetIsSwitchedInAsG0AndSwitchedBackOnLeave) {
+  for (const char* term : {"screen", "tmux-256color", "vt100", "linux", "xterm", "rxvt-unicode"}) {
+    SCOPED_TRACE(term);
+    Open(80, 25, term, "C");
     con->Video_Memory()[0] = {218, 0x07};
     con->Video_Memory()[1] = {'Y', 0x07};
     con->Delay(1);
     std::string frame = Sent_Through("Y");
-    EXPECT_EQ(frame.substr(0, std::strlen(c.enter)), c.enter);
-    EXPECT_NE(frame.find(c.corner), std::string::npos) << frame;
+    EXPECT_NE(frame.find("\x1b(0l\x1b(BY"), std::string::npos) << frame;
+    EXPECT_EQ(frame.find_first_of("\x0e\x0f"), std::string::npos) << "no Shift-Out or Shift-In";
+    con->Video_Memory()[1] = {196, 0x07};
     con->Restore();
-    EXPECT_NE(Sent_Through("\x1b[?1049l").find(c.leave), std::string::npos);
+    EXPECT_NE(Sent_Through("\x1b[?1049l").find("\x1b[?1000l\x1b(B\x1b[0m"), std::string::npos);
     Close();
   }
+}
+
+// A terminal that cannot place its cursor is refused before anything is sent to it; one that
+// terminfo does not know gets the plain ANSI screen.
+TEST_F(Pty_Terminal, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  setenv("TERM", "dumb", 1);
+  winsize ws{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  std::string why;
+  EXPECT_EQ(platform::Open_Terminal_On(slave, slave, false, why), nullptr);
+  EXPECT_EQ(why, "TERM=dumb cannot place the cursor; a full-screen terminal is needed");
+  pollfd p{master, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 50), 0) << "nothing was written";
+  close(master);
+  close(slave);
+  master = slave = -1;
+
+  Open(80, 25, "no-such-terminal");
+  EXPECT_EQ(con->Video_Mode(), platform::Mode_Colour_80x25);
+  con->Video_Memory()[0] = {'Q', 0x1E};
+  con->Delay(1);
+  EXPECT_NE(Sent_Through("Q").find("\x1b[1;33;44mQ"), std::string::npos);
 }
 
 TEST_F(Pty_Terminal, LinuxConsoleCursorShapes) {
