@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -56,6 +57,10 @@ const Terminal_Type Matrix[] = {
     {"linux", "\x1b[[D", "\x1b"},          {"rxvt-unicode", "\x1b[14~", "\x1b"},
     {"xterm-kitty", "\x1b[S", "\x1b[27u"}, {"vt100", "\x1bOS", "\x1b"},
 };
+
+void PrintTo(const Terminal_Type& t, std::ostream* os) {
+  *os << t.term;
+}
 
 struct Terminal_Matrix : ::testing::TestWithParam<std::tuple<Terminal_Type, bool>> {};
 
