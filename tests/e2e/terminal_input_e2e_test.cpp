@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
@@ -18,16 +17,6 @@ using namespace std::chrono_literals;
 
 const std::string Korvelin = KORVELIN_BINARY;
 const std::string Menu_Line = "F1 : Prepare a scenario.";
-
-void Send_Bytes(e2e::Tmux_Session& s, const std::string& bytes) {
-  std::string line = "send-keys -t e2e -H";
-  for (unsigned char b : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, " %02x", b);
-    line += hex;
-  }
-  s.Tmux(line);
-}
 
 // A paste as the terminal gives it to a program that asked for bracketed paste.
 void Paste(e2e::Tmux_Session& s, const std::string& text) {
@@ -47,8 +36,8 @@ std::string Read_File(const std::string& path) {
 TEST(Lost_Release, AMoveWithNoButtonDownLetsGoAndEscQuits) {
   e2e::Tmux_Session s{{Korvelin, ""}};
   ASSERT_TRUE(s.Wait_For_Text(Menu_Line)) << s.Screen();
-  Send_Bytes(s, "\x1b[<0;40;13M");
-  Send_Bytes(s, "\x1b[<35;41;13M");
+  s.Send_Bytes("\x1b[<0;40;13M");
+  s.Send_Bytes("\x1b[<35;41;13M");
   s.Send_Keys({"Escape"});
   ASSERT_TRUE(s.Wait_For_Exit()) << s.Screen();
   EXPECT_EQ(s.Exit_Status(), 0);
@@ -62,7 +51,7 @@ TEST(Lost_Release, StoppedWhileTheButtonWasDownAndContinuedEscQuits) {
   s.Send_Text(Korvelin);
   s.Send_Keys({"Enter"});
   ASSERT_TRUE(s.Wait_For_Text(Menu_Line));
-  Send_Bytes(s, "\x1b[<0;40;13M");
+  s.Send_Bytes("\x1b[<0;40;13M");
   pid_t pid = s.Find_Pid("korvelin");
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGTSTP), 0);

@@ -3,7 +3,6 @@
 // tmux is the terminal here; TERM inside the pane decides what the program sends it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -18,17 +17,6 @@ using namespace std::chrono_literals;
 
 const std::string Korvelin = KORVELIN_BINARY;
 const std::string Menu_Line = "F1 : Prepare a scenario.";
-
-// Bytes as the terminal sends them, past tmux's key names.
-void Send_Bytes(e2e::Tmux_Session& s, const std::string& bytes) {
-  std::string line = "send-keys -t e2e -H";
-  for (unsigned char b : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, " %02x", b);
-    line += hex;
-  }
-  s.Tmux(line);
-}
 
 // What the start screen looks like without UTF-8: the line-drawing set has single lines only,
 // and its checkerboard stands for the shaded background.
@@ -87,11 +75,11 @@ TEST_P(Terminal_Matrix, FramesAreLinesKeysDecodeAndTheCharacterSetIsPutBack) {
     EXPECT_EQ(cells.Text(1, r, 80), shown) << "row " << r;
   }
 
-  Send_Bytes(s, t.f4);
+  s.Send_Bytes(t.f4);
   EXPECT_TRUE(s.Wait_For_Text("Side 1 of 2")) << s.Screen();
-  Send_Bytes(s, t.esc);
+  s.Send_Bytes(t.esc);
   EXPECT_TRUE(s.Wait_For_Text(Menu_Line)) << s.Screen();
-  Send_Bytes(s, t.esc);
+  s.Send_Bytes(t.esc);
   ASSERT_TRUE(s.Wait_For_Text("status=0", 15s)) << s.Screen();
   EXPECT_FALSE(s.Modes().alternate_screen);
   // Shift-Out, q, Shift-In: tmux shows a line-drawing cell between Shift-Out and Shift-In in its
