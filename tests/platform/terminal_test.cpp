@@ -186,7 +186,6 @@ TEST_F(Pty_Terminal, TheLineDrawingSetIsSwitchedInAsG0AndSwitchedBackOnLeave) {
     std::string frame = Sent_Through("Y");
     EXPECT_NE(frame.find("\x1b(0l\x1b(BY"), std::string::npos) << frame;
     EXPECT_EQ(frame.find_first_of("\x0e\x0f"), std::string::npos) << "no Shift-Out or Shift-In";
-    con->Video_Memory()[1] = {196, 0x07};
     con->Restore();
     EXPECT_NE(Sent_Through("\x1b[?1049l").find("\x1b[?1000l\x1b(B\x1b[0m"), std::string::npos);
     Close();
@@ -388,6 +387,7 @@ TEST_F(Pty_Terminal, ATonesDelayEndsAtOnceWhenAKeyIsWaiting) {
   con->Delay(1);
   Sent_Now();
   Type("ab");
+  con->Delay(100);  // takes both keys in; nothing changed, so nothing is drawn
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(con->Key_Available());
     Write_Text(1, 1, i == 0 ? "A" : "B");
