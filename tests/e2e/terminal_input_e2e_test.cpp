@@ -101,7 +101,7 @@ TEST_F(Pasting, APasteTypesAtMostFifteenKeysAndTheKeysAfterItAreRead) {
   ASSERT_TRUE(session.Wait_For_Text("*.scn")) << session.Screen();
   session.Send_Keys({"M-c"});
   ASSERT_TRUE(session.Wait_For_Text("Directory of Files")) << session.Screen();
-  Paste(session, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\n");
+  Paste(session, "ABCDEFG\nHIJKLMNOPQRSTUVWXYZ0123456789");
   session.Send_Text("xy");
   EXPECT_TRUE(session.Wait_For_Text("*.SCNABCDEFGHIJKLMNOXY\xc2\xb7")) << session.Screen();
 }
