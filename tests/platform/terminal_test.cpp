@@ -175,9 +175,10 @@ TEST_F(Pty_Terminal, TerminalTypeAndLocaleChooseModeColoursAndGlyphs) {
 
 // Where terminfo switches to the line-drawing set by Shift-Out, which draws lines only once that
 // set is made G1, the set is made G0 instead: the same lines, and G1 is left as it was. Every way
-// out puts G0 back to ASCII.
+// out puts G0 back to ASCII. (vt220's switches carry terminfo padding, which is not sent.)
 TEST_F(Pty_Terminal, TheLineDrawingSetIsSwitchedInAsG0AndSwitchedBackOnLeave) {
-  for (const char* term : {"screen", "tmux-256color", "vt100", "linux", "xterm", "rxvt-unicode"}) {
+  for (const char* term :
+       {"screen", "tmux-256color", "vt100", "linux", "xterm", "rxvt-unicode", "vt220"}) {
     SCOPED_TRACE(term);
     Open(80, 25, term, "C");
     con->Video_Memory()[0] = {218, 0x07};
