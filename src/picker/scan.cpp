@@ -39,11 +39,17 @@ CountedString Strip_Backslash(std::string_view text) {
 }
 
 CountedString Parent_Dir(std::string_view dir) {
+  // A root ("C:\", "\") has no parent of its own: it stays where it is.
+  if (dir == "\\" || (dir.size() == 3 && dir.substr(1) == ":\\")) return Cut(dir);
   CountedString t = Strip_Backslash(dir);
-  int k = Last_Pos('\\', t);
-  // A root ("C:\") has no parent of its own: it stays where it is.
-  if (k == 0) return dir.find('\\') != std::string_view::npos ? Cut(dir) : CountedString();
-  return Cut(t, static_cast<size_t>(k));
+  const size_t drive = t.size() >= 2 && t[1] == ':' ? 2 : 0;  // "C:SUB" is relative to C:
+  const size_t k = std::max(static_cast<size_t>(Last_Pos('\\', t)), drive);
+  // A relative place that ends in "." or ".." (or is the current directory itself) has no
+  // last name to drop: its parent is one step up from it.
+  const std::string_view last = std::string_view(t).substr(k);
+  if (last.empty() || last == "." || last == "..") return Cut(CountedString(dir) + "..\\");
+  // "SUB\" gives the empty text: the current directory.
+  return Cut(t, k);
 }
 
 CountedString Sub_Dir(const PickState& state, std::string_view name) {

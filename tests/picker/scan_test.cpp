@@ -123,10 +123,26 @@ TEST_F(Picker_Test, PathOperations) {
   EXPECT_EQ(Strip_Backslash("C:\\"), "C:");
   EXPECT_EQ(Strip_Backslash("C:\\DATA\\"), "C:\\DATA");
   EXPECT_EQ(Strip_Backslash("C:\\DATA"), "C:\\DATA");
-  EXPECT_EQ(Parent_Dir("C:\\DATA\\SUB\\"), "C:\\DATA\\");
-  EXPECT_EQ(Parent_Dir("C:\\DATA\\"), "C:\\");
-  EXPECT_EQ(Parent_Dir("C:\\"), "C:\\");
-  EXPECT_EQ(Parent_Dir("DATA"), "");
+  const struct {
+    const char* dir;
+    const char* parent;
+  } parents[] = {
+      {"C:\\DATA\\SUB\\", "C:\\DATA\\"},
+      {"C:\\DATA\\", "C:\\"},
+      {"C:\\", "C:\\"},  // a root stays
+      {"X:\\", "X:\\"},
+      {"\\", "\\"},
+      {"\\GAMES\\", "\\"},
+      {"DATA", ""},
+      {"SUB\\", ""},  // relative: the current directory
+      {"SUB\\INNER\\", "SUB\\"},
+      {"C:SUB\\", "C:"},
+      {"", "..\\"},  // above the current directory, and on up
+      {"..\\", "..\\..\\"},
+      {"SUB\\.\\", "SUB\\.\\..\\"},
+      {"C:", "C:..\\"},
+  };
+  for (const auto& p : parents) EXPECT_EQ(Parent_Dir(p.dir), p.parent) << p.dir;
   state.Dir = "C:\\DATA\\";
   EXPECT_EQ(Sub_Dir(state, "SUB"), "C:\\DATA\\SUB\\");
   state.Dir = "C:\\" + std::string(76, 'D');
