@@ -18,6 +18,29 @@
 namespace platform {
 
 using dos_detail::Ascii_Upper;
+using dos_detail::Retrying;
+
+namespace dos_detail {
+namespace {
+// open(2) without a mode: these services never create a file.
+int Open_No_Mode(const char* path, int flags) {
+  return ::open(path, flags);
+}
+int Fcntl_Int(int fd, int command, int argument) {
+  return ::fcntl(fd, command, argument);
+}
+constexpr Host_Calls Real{Open_No_Mode, ::read,    ::write, ::lseek, ::fstat,
+                          ::stat,       Fcntl_Int, ::fsync, ::close};
+Host_Calls calls = Real;
+}  // namespace
+
+Host_Calls& Calls() {
+  return calls;
+}
+const Host_Calls& Real_Calls() {
+  return Real;
+}
+}  // namespace dos_detail
 
 enum class Entry_Kind : uint8_t { File, Directory, Other };
 
@@ -234,7 +257,8 @@ int Resolve_Dir(std::string_view text, Dir_Place& place) {
   return Dos_Ok;
 }
 
-// The host's file services.
+// The host's file services. Every call is made again when a signal interrupts it; a failed one
+// reports the DOS code of its errno.
 class Host_File_Service final : public File_Service {
  public:
   int Open(std::string_view dos_path, int& handle) override {
@@ -245,15 +269,21 @@ class Host_File_Service final : public File_Service {
   }
 
   int Open_Again(const File_Identity& id, int& handle) override {
+    if (id.host_path.empty()) return Dos_File_Not_Found;
     struct stat st;
-    if (id.host_path.empty() || stat(id.host_path.c_str(), &st) != 0) return Dos_File_Not_Found;
+    if (Retrying([&] { return Sys().stat(id.host_path.c_str(), &st); }) != 0)
+      return Dos_Error_Of(errno, Parent_Exists(id.host_path));
     size_t slash = id.host_path.rfind('/');
     std::string_view name = std::string_view(id.host_path).substr(slash + 1);
     if (int e = Open_Host(id.host_path, Attributes_Of(AT_FDCWD, id.host_path.c_str(), name, st),
                           handle))
       return e;
     File_Identity now;
-    if (Identity(handle, now) != Dos_Ok || !(now == id)) {
+    if (int e = Identity(handle, now)) {
+      Close(handle);
+      return e;
+    }
+    if (!(now == id)) {
       Close(handle);
       return Dos_File_Not_Found;
     }
@@ -263,8 +293,10 @@ class Host_File_Service final : public File_Service {
   int Read(int handle, void* buffer, int count, int& done) override {
     done = 0;
     while (done < count) {
-      ssize_t n = read(handle, static_cast<char*>(buffer) + done, count - done);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = Retrying([&] {
+        return Sys().read(handle, static_cast<char*>(buffer) + done,
+                          static_cast<size_t>(count - done));
+      });
       if (n < 0) return Dos_Error_Of(errno);
       if (n == 0) break;
       done += static_cast<int>(n);
@@ -275,8 +307,10 @@ class Host_File_Service final : public File_Service {
   int Write(int handle, const void* buffer, int count, int& done) override {
     done = 0;
     while (done < count) {
-      ssize_t n = write(handle, static_cast<const char*>(buffer) + done, count - done);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = Retrying([&] {
+        return Sys().write(handle, static_cast<const char*>(buffer) + done,
+                           static_cast<size_t>(count - done));
+      });
       if (n < 0) return Dos_Error_Of(errno, true, true);
       if (n == 0) break;
       done += static_cast<int>(n);
@@ -285,46 +319,69 @@ class Host_File_Service final : public File_Service {
   }
 
   int Seek(int handle, int64_t offset) override {
-    return lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? Dos_Error_Of(errno) : Dos_Ok;
+    off_t at = Retrying([&] { return Sys().lseek(handle, static_cast<off_t>(offset), SEEK_SET); });
+    return at < 0 ? Dos_Error_Of(errno) : Dos_Ok;
   }
 
   int Identity(int handle, File_Identity& id) override {
     struct stat st;
-    if (fstat(handle, &st) != 0) return Dos_Error_Of(errno);
+    if (Retrying([&] { return Sys().fstat(handle, &st); }) != 0) return Dos_Error_Of(errno);
     auto place = opened_.find(handle);
     id = File_Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
                        place == opened_.end() ? std::string() : place->second};
     return Dos_Ok;
   }
 
+  int Length(int handle, int64_t& length) override {
+    struct stat st;
+    if (Retrying([&] { return Sys().fstat(handle, &st); }) != 0) return Dos_Error_Of(errno);
+    length = static_cast<int64_t>(st.st_size);
+    return Dos_Ok;
+  }
+
   int Flush(int handle) override {
-    return fsync(handle) != 0 ? Dos_Error_Of(errno, true, true) : Dos_Ok;
+    return Retrying([&] { return Sys().fsync(handle); }) != 0 ? Dos_Error_Of(errno, true, true)
+                                                              : Dos_Ok;
   }
 
   int Close(int handle) override {
     opened_.erase(handle);
-    // Linux frees the handle even when close reports an error; never retry.
-    return close(handle) != 0 ? Dos_Error_Of(errno, true, true) : Dos_Ok;
+    // Linux frees the handle even when close reports an error, so it is never made again: an
+    // interrupted close has closed the file (what was written is on the disk already, the save
+    // flushed it), any other error is reported.
+    if (Sys().close(handle) == 0 || errno == EINTR) return Dos_Ok;
+    return Dos_Error_Of(errno, true, true);
   }
 
  private:
+  static const dos_detail::Host_Calls& Sys() { return dos_detail::Calls(); }
+
+  static bool Parent_Exists(const std::string& host_path) {
+    std::string parent = host_path.substr(0, host_path.rfind('/') + 1);
+    struct stat st;
+    return Retrying([&] { return Sys().stat(parent.c_str(), &st); }) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  // Closes a handle that is given up on an error; the error reported is the first one.
+  static int Give_Up(int fd, int error) {
+    Sys().close(fd);
+    return error;
+  }
+
   int Open_Host(const std::string& host, uint8_t attr, int& handle) {
     if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
     // Non-blocking, so that a FIFO put in the file's place since the lookup cannot hang us; the
     // check below refuses it at once.
-    int fd = open(host.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = Retrying(
+        [&] { return Sys().open(host.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (fd < 0) return Dos_Error_Of(errno);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      return Dos_Access_Denied;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-      int e = Dos_Error_Of(errno);
-      close(fd);
-      return e;
-    }
+    if (Retrying([&] { return Sys().fstat(fd, &st); }) != 0)
+      return Give_Up(fd, Dos_Error_Of(errno));
+    if (!S_ISREG(st.st_mode)) return Give_Up(fd, Dos_Access_Denied);
+    int flags = Retrying([&] { return Sys().fcntl(fd, F_GETFL, 0); });
+    if (flags < 0 || Retrying([&] { return Sys().fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); }) < 0)
+      return Give_Up(fd, Dos_Error_Of(errno));
     opened_[fd] = host;
     handle = fd;
     return Dos_Ok;
@@ -381,7 +438,8 @@ int Resolve_Dos_Path(std::string_view dos_path, std::string& host_path, uint8_t&
   if (e->kind == Entry_Kind::Other) return Dos_Access_Denied;
   host_path = place.host + e->host;
   struct stat st;
-  if (stat(host_path.c_str(), &st) != 0) return Dos_Error_Of(errno);
+  if (Retrying([&] { return dos_detail::Calls().stat(host_path.c_str(), &st); }) != 0)
+    return Dos_Error_Of(errno);
   if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
   attr = Attributes_Of(AT_FDCWD, host_path.c_str(), e->host, st);
   return Dos_Ok;

@@ -27,11 +27,14 @@ inline constexpr int Dos_Too_Many_Open_Files = 4;
 inline constexpr int Dos_Access_Denied = 5;  // read-only file for writing; a directory or device
 inline constexpr int Dos_Invalid_Drive = 15;
 inline constexpr int Dos_No_More_Files = 18;
+inline constexpr int Dos_Write_Fault = 29;  // the device failed (EIO) in a save
+inline constexpr int Dos_Read_Fault = 30;   // the device failed (EIO) in a load
 inline constexpr int Dos_Short_Read = 100;
 inline constexpr int Dos_Short_Write = 101;
 
 // The DOS code for a failed host call's errno. `parent_exists` decides ENOENT (2 when the
-// directory was there, else 3); `writing` turns ENOSPC into a short write.
+// directory was there, else 3); `writing` turns ENOSPC into a short write and EIO into a write
+// fault (a read fault otherwise).
 int Dos_Error_Of(int err, bool parent_exists = true, bool writing = false);
 
 // ---- attribute bits ----
@@ -129,6 +132,8 @@ class File_Service {
   // Absolute position; beyond the end is allowed (a read there gets nothing).
   virtual int Seek(int handle, int64_t offset) = 0;
   virtual int Identity(int handle, File_Identity& id) = 0;
+  // The file's length now (another program may have changed it since it was opened).
+  virtual int Length(int handle, int64_t& length) = 0;
   // Opens again, by the same rules as Open, the file an Identity described; 2 when its place
   // no longer holds that very file (moved, deleted or replaced).
   virtual int Open_Again(const File_Identity& id, int& handle) = 0;

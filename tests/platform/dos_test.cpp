@@ -10,9 +10,11 @@
 
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "platform/dos_detail.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -315,6 +317,190 @@ TEST(DosFiles, OpenAgainReachesTheSameFileOrNone) {
   EXPECT_EQ(f.Open_Again(id, h), Dos_File_Not_Found);
 }
 
+// ---- system calls that fail ----
+
+// Makes the next `times` calls of one system call fail with an errno, and counts every call.
+struct Call_Faults {
+  std::string call;
+  int err = 0;
+  int times = 0;
+  std::map<std::string, int> made;
+
+  bool Fails(const char* name) {
+    ++made[name];
+    if (call != name || times == 0) return false;
+    --times;
+    errno = err;
+    return true;
+  }
+};
+Call_Faults faults;
+
+const dos_detail::Host_Calls& Real() {
+  return dos_detail::Real_Calls();
+}
+const dos_detail::Host_Calls Faulty_Calls{
+    [](const char* p, int f) { return faults.Fails("open") ? -1 : Real().open(p, f); },
+    [](int fd, void* b, size_t n) { return faults.Fails("read") ? -1 : Real().read(fd, b, n); },
+    [](int fd, const void* b, size_t n) {
+      return faults.Fails("write") ? -1 : Real().write(fd, b, n);
+    },
+    [](int fd, off_t o, int w) {
+      return faults.Fails("lseek") ? off_t{-1} : Real().lseek(fd, o, w);
+    },
+    [](int fd, struct stat* st) { return faults.Fails("fstat") ? -1 : Real().fstat(fd, st); },
+    [](const char* p, struct stat* st) { return faults.Fails("stat") ? -1 : Real().stat(p, st); },
+    [](int fd, int c, int a) { return faults.Fails("fcntl") ? -1 : Real().fcntl(fd, c, a); },
+    [](int fd) { return faults.Fails("fsync") ? -1 : Real().fsync(fd); },
+    // A failing close has closed the file all the same, as on Linux.
+    [](int fd) { return faults.Fails("close") ? (Real().close(fd), -1) : Real().close(fd); },
+};
+
+class DosCallFaults : public ::testing::Test {
+ protected:
+  DosCallFaults() {
+    dir.Make_File("data.bin", "0123456789");
+    dos = dir.Dos() + "DATA.BIN";
+    dos_detail::Calls() = Faulty_Calls;
+  }
+  ~DosCallFaults() override { dos_detail::Calls() = Real(); }
+
+  // Runs one step of the file services with `call` failing `times` times with `err`; the
+  // step's result. The file is open (handle h) before the step, unless the step opens it.
+  int Run(const std::string& step, const std::string& call, int err, int times) {
+    File_Service& f = Host_Files();
+    handle = -1;
+    const bool opens = step == "open" || step == "open again";
+    if (!opens) {
+      EXPECT_EQ(f.Open(dos, handle), Dos_Ok);
+    }
+    faults = Call_Faults{call, err, times, {}};
+    char buf[4] = {};
+    int done = 0, e = -1;
+    int64_t length = 0;
+    File_Identity now;
+    if (step == "open") e = f.Open(dos, handle);
+    if (step == "open again") e = f.Open_Again(id, handle);
+    if (step == "read") e = f.Read(handle, buf, 4, done);
+    if (step == "write") e = f.Write(handle, "ab", 2, done);
+    if (step == "seek") e = f.Seek(handle, 8);
+    if (step == "identity") e = f.Identity(handle, now);
+    if (step == "length") e = f.Length(handle, length);
+    if (step == "flush") e = f.Flush(handle);
+    if (step == "close") e = f.Close(handle);
+    made = faults.made;
+    faults = Call_Faults{};
+    if (e == Dos_Ok && step == "read") {
+      EXPECT_EQ(std::string(buf, 4), "0123");
+    }
+    if (e == Dos_Ok && step == "write") {
+      EXPECT_EQ(done, 2);
+    }
+    if (e == Dos_Ok && step == "length") {
+      EXPECT_EQ(length, 10);
+    }
+    if (e == Dos_Ok && step == "identity") {
+      EXPECT_TRUE(now == id);
+    }
+    // The handle the step found open, or opened, is closed again.
+    if (step != "close" && (!opens || e == Dos_Ok)) {
+      EXPECT_EQ(f.Close(handle), Dos_Ok);
+    }
+    return e;
+  }
+
+  void SetUp() override {
+    int h = -1;
+    ASSERT_EQ(Host_Files().Open(dos, h), Dos_Ok);
+    ASSERT_EQ(Host_Files().Identity(h, id), Dos_Ok);
+    ASSERT_EQ(Host_Files().Close(h), Dos_Ok);
+  }
+
+  fake::Temp_Dir dir;
+  std::string dos;
+  File_Identity id;
+  int handle = -1;
+  std::map<std::string, int> made;  // calls of the last step
+};
+
+TEST_F(DosCallFaults, AnInterruptedCallIsMadeAgain) {
+  const struct {
+    const char* step;
+    const char* call;
+  } cases[] = {
+      {"open", "stat"},       {"open", "open"},       {"open", "fstat"},       {"open", "fcntl"},
+      {"open again", "stat"}, {"open again", "open"}, {"open again", "fstat"}, {"read", "read"},
+      {"write", "write"},     {"seek", "lseek"},      {"identity", "fstat"},   {"length", "fstat"},
+      {"flush", "fsync"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + ": " + c.call);
+    Run(c.step, c.call, 0, 0);
+    const int calls = made[c.call];
+    EXPECT_EQ(Run(c.step, c.call, EINTR, 3), Dos_Ok);
+    EXPECT_EQ(made[c.call], calls + 3);
+  }
+  // An interrupted close has closed the file: done, and never made again (the handle may
+  // already belong to another file).
+  EXPECT_EQ(Run("close", "close", EINTR, 1), Dos_Ok);
+  EXPECT_EQ(made["close"], 1);
+  EXPECT_EQ(dir.Read_File("data.bin"), "ab23456789");  // the interrupted write went in once
+}
+
+TEST_F(DosCallFaults, EveryFailedCallReportsItsErrno) {
+  const struct {
+    const char* step;
+    const char* call;
+    int err;
+    int dos;
+  } cases[] = {
+      {"open", "stat", EIO, Dos_Read_Fault},
+      {"open", "stat", EACCES, Dos_Access_Denied},
+      {"open", "stat", ENOENT, Dos_File_Not_Found},
+      {"open", "open", EIO, Dos_Read_Fault},
+      {"open", "open", EMFILE, Dos_Too_Many_Open_Files},
+      {"open", "open", ETXTBSY, Dos_Access_Denied},
+      {"open", "fstat", EIO, Dos_Read_Fault},
+      {"open", "fstat", EOVERFLOW, Dos_Access_Denied},
+      {"open", "fcntl", EIO, Dos_Read_Fault},
+      {"open again", "stat", ENOENT, Dos_File_Not_Found},
+      {"open again", "stat", ENOTDIR, Dos_Path_Not_Found},
+      {"open again", "stat", EACCES, Dos_Access_Denied},
+      {"open again", "stat", EIO, Dos_Read_Fault},
+      {"open again", "fstat", EIO, Dos_Read_Fault},
+      {"read", "read", EIO, Dos_Read_Fault},
+      {"write", "write", EIO, Dos_Write_Fault},
+      {"write", "write", ENOSPC, Dos_Short_Write},
+      {"seek", "lseek", EIO, Dos_Read_Fault},
+      {"identity", "fstat", EIO, Dos_Read_Fault},
+      {"length", "fstat", EIO, Dos_Read_Fault},
+      {"flush", "fsync", EIO, Dos_Write_Fault},
+      {"flush", "fsync", ENOSPC, Dos_Short_Write},
+      {"close", "close", EIO, Dos_Write_Fault},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + ": " + c.call + " errno " + std::to_string(c.err));
+    EXPECT_EQ(Run(c.step, c.call, c.err, 1), c.dos);
+  }
+  // No failed open leaves a handle behind.
+  for (const char* call : {"open", "fstat", "fcntl"}) {
+    SCOPED_TRACE(call);
+    Run("open", call, EIO, 1);
+    EXPECT_EQ(made["close"], std::string(call) == "open" ? 0 : 1);
+  }
+  // A loaded file gone with its directory: the path is not found.
+  dir.Make_Dir("sub");
+  dir.Make_File("sub/g.bin", "g");
+  File_Service& f = Host_Files();
+  int h = -1;
+  File_Identity gone;
+  ASSERT_EQ(f.Open(dir.Dos() + "SUB\\G.BIN", h), Dos_Ok);
+  ASSERT_EQ(f.Identity(h, gone), Dos_Ok);
+  ASSERT_EQ(f.Close(h), Dos_Ok);
+  ASSERT_EQ(std::rename(dir.Host("sub").c_str(), dir.Host("moved").c_str()), 0);
+  EXPECT_EQ(f.Open_Again(gone, h), Dos_Path_Not_Found);
+}
+
 TEST(DosFiles, TheServiceInUseCanBeReplaced) {
   EXPECT_EQ(&The_Files(), &Host_Files());
   struct Null_Files : File_Service {
@@ -323,6 +509,7 @@ TEST(DosFiles, TheServiceInUseCanBeReplaced) {
     int Write(int, const void*, int, int&) override { return 0; }
     int Seek(int, int64_t) override { return 0; }
     int Identity(int, File_Identity&) override { return 0; }
+    int Length(int, int64_t&) override { return 0; }
     int Open_Again(const File_Identity&, int&) override { return 2; }
     int Flush(int) override { return 0; }
     int Close(int) override { return 0; }
