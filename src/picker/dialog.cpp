@@ -78,6 +78,7 @@ void Redraw_Box(PickState& state) {
 
 void Switch_Format(PickState& state) {
   state.LongFormat = !state.LongFormat;
+  if (state.LongFormat) Read_Entry_Details(state);
   state.Columns = static_cast<uint8_t>(state.LongFormat ? 1 : Short_Columns());
   dialog.under.Put_Back();
   Compute_Geometry(state);

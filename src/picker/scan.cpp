@@ -12,6 +12,11 @@ CountedString Cut(std::string_view text, size_t n = Path_Limit) {
   return CountedString(text.substr(0, n));
 }
 
+// Whether the pick shows sizes, times or attributes, or orders by them, from the start.
+bool Details_Shown(const PickState& state) {
+  return PickerSettings.ShowHeader || state.LongFormat || state.SortKey == 4 || state.SortKey == 5;
+}
+
 }  // namespace
 
 // ---- the entry store ----
@@ -85,8 +90,20 @@ void Split_Spec(PickState& state) {
 void Free_List(PickState& state) {
   platform::Give_Memory(static_cast<int64_t>(state.Entries.Size()) * Entry_Bytes);
   state.Entries.Clear();
+  state.Listing.reset();
   state.FirstEntry = nullptr;
   state.LastEntry = nullptr;
+}
+
+void Read_Entry_Details(PickState& state) {
+  if (state.Listing == nullptr) return;
+  for (size_t i = 0; i < state.Entries.Size(); ++i) {
+    FileEntry& e = *state.Entries.At(i);
+    if (e.Pending == 0) continue;
+    platform::Read_Details(state.Listing, e.Pending - 1, e.Attributes, e.Time, e.Size);
+    e.Pending = 0;
+    state.TotalBytes += e.Size;
+  }
 }
 
 FileEntry* Nth_Entry(PickState& state, int32_t i) {
@@ -124,6 +141,7 @@ void Add_Entry(PickState& state, const platform::Search_Rec& item, uint8_t passA
     e->Ext = Cut(std::string_view(item.Name).substr(p + 1), 3);
   }
   e->DosIndex = static_cast<uint32_t>(state.Count) + 1;
+  e->Pending = item.Pending ? item.Entry + 1 : 0;
   e->Prev = e->Next = nullptr;
   if (state.Count == 0) {
     state.FirstEntry = e;
@@ -148,7 +166,12 @@ void Read_Files(PickState& state, std::string_view mask, uint8_t attr) {
   // The path is given whole: DOS refuses one longer than it allows, where a cut one could name
   // another directory or mask.
   platform::Search_Rec item;
-  if (platform::Find_First(state.Dir + CountedString(mask), attr, item) != platform::Dos_Ok) return;
+  int found = platform::Find_First(
+      state.Dir + CountedString(mask), attr, item,
+      Details_Shown(state) ? platform::Search_Details::Now : platform::Search_Details::When_Asked,
+      &state.Listing);
+  if (found == platform::Dos_Not_Enough_Memory) OutOfMemory = true;
+  if (found != platform::Dos_Ok) return;
   Add_Entry(state, item, attr);
   while (!OutOfMemory && item.Error == platform::Dos_Ok) {
     if (platform::Max_Avail() < Entry_Bytes) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,8 @@ struct Dir_Entry {
   std::string host;
   std::string dos;
   Entry_Kind kind = Entry_Kind::Other;
-  uint8_t attr = 0;
+  bool detailed = false;  // attr, time and size read from the entry itself
+  uint8_t attr = 0;       // before that: what the name and kind tell (no read-only bit)
   uint32_t time = 0;
   int32_t size = 0;
 };
@@ -56,7 +58,17 @@ struct Dir_Entry {
 struct Dir_Table {
   std::vector<Dir_Entry> entries;  // reading order
   bool root = false;
+  std::string host_dir;  // "/" or ending in "/"
+  int fd = -1;           // the directory itself, for reading details later
+  bool dots_detailed = false;
   uint32_t self_time = 0, parent_time = 0;  // of "." and ".."
+
+  Dir_Table() = default;
+  Dir_Table(const Dir_Table&) = delete;
+  Dir_Table& operator=(const Dir_Table&) = delete;
+  ~Dir_Table() {
+    if (fd >= 0) close(fd);
+  }
 };
 
 namespace {
@@ -71,10 +83,17 @@ int32_t Saturated_Size(int64_t size) {
 uint8_t Attributes_Of(int dir_fd, const char* path, std::string_view name, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return Attr_Directory;
   uint8_t attr = Attr_Archive;
-  if ((st.st_mode & 0222) == 0 || faccessat(dir_fd, path, W_OK, AT_EACCESS) != 0)
+  if ((st.st_mode & 0222) == 0 ||
+      Retrying([&] { return faccessat(dir_fd, path, W_OK, AT_EACCESS); }) != 0)
     attr |= Attr_Read_Only;
   if (name[0] == '.') attr |= Attr_Hidden;
   return attr;
+}
+
+// What the name and the kind of an entry tell of its attributes.
+uint8_t Attributes_Before_Details(Entry_Kind kind, std::string_view name) {
+  if (kind == Entry_Kind::Directory) return Attr_Directory;
+  return static_cast<uint8_t>(Attr_Archive | (name[0] == '.' ? Attr_Hidden : 0));
 }
 
 Entry_Kind Kind_Of(mode_t mode) {
@@ -83,38 +102,79 @@ Entry_Kind Kind_Of(mode_t mode) {
                          : Entry_Kind::Other;
 }
 
-// Reads one host directory ("/" or ending in "/") into its table. Entries whose link target is
-// missing are left out entirely. With `details` every entry is looked at (attributes, time,
-// size); without, only links are, which gives the same names faster.
-int Read_Table(const std::string& host_dir, bool details, Dir_Table& table) {
-  DIR* dir = opendir(host_dir.c_str());
+void Take_Details(int dir_fd, Dir_Entry& e, const struct stat& st) {
+  e.attr = Attributes_Of(dir_fd, e.host.c_str(), e.host, st);
+  e.time = Dos_Time_Of(st.st_mtime);
+  e.size = e.kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
+  e.detailed = true;
+}
+
+// Looks at the entry itself for what its name and kind do not tell. An entry that has gone
+// since keeps what it had.
+void Detail(const Dir_Table& t, Dir_Entry& e) {
+  if (e.detailed) return;
+  struct stat st;
+  if (Retrying([&] { return fstatat(t.fd, e.host.c_str(), &st, 0); }) == 0 &&
+      Kind_Of(st.st_mode) == e.kind) {
+    Take_Details(t.fd, e, st);
+    return;
+  }
+  e.time = Dos_First_Time;
+  e.size = 0;
+  e.detailed = true;
+}
+
+void Detail_Dots(Dir_Table& t) {
+  if (t.dots_detailed || t.root) return;
+  struct stat st;
+  if (Retrying([&] { return fstatat(t.fd, ".", &st, 0); }) == 0)
+    t.self_time = Dos_Time_Of(st.st_mtime);
+  if (Retrying([&] { return fstatat(t.fd, "..", &st, 0); }) == 0)
+    t.parent_time = Dos_Time_Of(st.st_mtime);
+  t.dots_detailed = true;
+}
+
+// Reads one host directory ("/" or ending in "/") into its table. The kind of an entry comes
+// from the directory itself where it says; links (followed) and entries of unknown kind are
+// looked at, and those whose target is missing are left out entirely. With `keep_open` the
+// table holds the directory open for details read later.
+int Read_Table(const std::string& host_dir, bool keep_open, Dir_Table& table) {
+  DIR* dir = nullptr;
+  while ((dir = opendir(host_dir.c_str())) == nullptr && errno == EINTR) {
+  }
   if (dir == nullptr) return Dos_Error_Of(errno, false);
+  struct Closer {
+    DIR* d;
+    ~Closer() { closedir(d); }
+  } closer{dir};
   int fd = dirfd(dir);
   table.entries.clear();
   table.root = host_dir == "/";
-  while (dirent* d = readdir(dir)) {
+  table.host_dir = host_dir;
+  for (;;) {
+    errno = 0;
+    dirent* d = readdir(dir);
+    if (d == nullptr) {
+      if (errno == EINTR) continue;
+      break;
+    }
     std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
     Dir_Entry e;
-    struct stat st;
-    bool known = d->d_type != DT_UNKNOWN && d->d_type != DT_LNK;
-    if (details || !known) {
-      if (fstatat(fd, d->d_name, &st, 0) != 0) continue;
+    e.host = name;
+    if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+      struct stat st;
+      if (Retrying([&] { return fstatat(fd, d->d_name, &st, 0); }) != 0) continue;
       e.kind = Kind_Of(st.st_mode);
-      if (details && e.kind != Entry_Kind::Other) {
-        e.attr = Attributes_Of(fd, d->d_name, name, st);
-        e.time = Dos_Time_Of(st.st_mtime);
-        e.size = e.kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
-      }
+      if (e.kind != Entry_Kind::Other) Take_Details(fd, e, st);  // looked at already
     } else {
       e.kind = d->d_type == DT_REG   ? Entry_Kind::File
                : d->d_type == DT_DIR ? Entry_Kind::Directory
                                      : Entry_Kind::Other;
     }
-    e.host = name;
+    if (!e.detailed) e.attr = Attributes_Before_Details(e.kind, name);
     table.entries.push_back(std::move(e));
   }
-  closedir(dir);
 
   std::vector<std::string_view> hosts;
   hosts.reserve(table.entries.size());
@@ -122,10 +182,9 @@ int Read_Table(const std::string& host_dir, bool details, Dir_Table& table) {
   std::vector<std::string> names = dos_detail::Dos_Names_Of(hosts);
   for (size_t i = 0; i < names.size(); ++i) table.entries[i].dos = std::move(names[i]);
 
-  if (details) {
-    struct stat st;
-    if (stat(host_dir.c_str(), &st) == 0) table.self_time = Dos_Time_Of(st.st_mtime);
-    if (stat((host_dir + "..").c_str(), &st) == 0) table.parent_time = Dos_Time_Of(st.st_mtime);
+  if (keep_open) {
+    table.fd = Retrying([&] { return fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+    if (table.fd < 0) return Dos_Error_Of(errno);
   }
   return Dos_Ok;
 }
@@ -452,31 +511,34 @@ namespace {
 // Moves the search to its next match. The list searched is the table with "." and ".." in front
 // of it outside the root; entries that are neither file nor directory are passed over.
 bool Search_Step(Search_Rec& rec) {
-  const Dir_Table& t = *rec.table;
+  Dir_Table& t = *rec.table;
   size_t dots = t.root ? 0 : 2;
   uint8_t fcb[11];
   while (rec.next < dots + t.entries.size()) {
     size_t p = rec.next++;
     std::string_view name;
     uint8_t attr;
-    uint32_t time;
-    int32_t size = 0;
     if (p < dots) {
       name = p == 0 ? "." : "..";
       attr = Attr_Directory;
-      time = p == 0 ? t.self_time : t.parent_time;
     } else {
       const Dir_Entry& e = t.entries[p - dots];
       if (e.kind == Entry_Kind::Other) continue;
-      name = e.dos, attr = e.attr, time = e.time, size = e.size;
+      name = e.dos, attr = e.attr;
     }
     if (attr & (Attr_Hidden | Attr_System | Attr_Directory) & ~rec.attr_mask) continue;
     dos_detail::Fcb_Form(name, fcb);
     if (!dos_detail::Pattern_Matches(rec.pattern, fcb)) continue;
     rec.Name = name;
-    rec.Attr = attr;
-    rec.Time = time;
-    rec.Size = size;
+    rec.Entry = static_cast<uint32_t>(p);
+    rec.Pending = !rec.details_now;
+    if (rec.Pending) {
+      rec.Attr = attr;
+      rec.Time = 0;
+      rec.Size = 0;
+    } else {
+      Read_Details(rec.table, rec.Entry, rec.Attr, rec.Time, rec.Size);
+    }
     return true;
   }
   rec.table.reset();  // the search is over: let its table go
@@ -485,22 +547,54 @@ bool Search_Step(Search_Rec& rec) {
 
 }  // namespace
 
-int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec) {
+void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uint32_t& time,
+                  int32_t& size) {
+  Dir_Table& t = *listing;
+  size_t dots = t.root ? 0 : 2;
+  if (entry < dots) {
+    Detail_Dots(t);
+    attr = Attr_Directory;
+    time = entry == 0 ? t.self_time : t.parent_time;
+    size = 0;
+    return;
+  }
+  Dir_Entry& e = t.entries.at(entry - dots);
+  Detail(t, e);
+  attr = e.attr;
+  time = e.time;
+  size = e.size;
+}
+
+int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec, Search_Details details,
+               Dir_Listing* listing) {
   rec.table.reset();
   rec.next = 0;
+  rec.Pending = false;
   rec.Error = Dos_No_More_Files;
-  Typed_Path typed = Split_Typed(path);
-  Dir_Place place;
-  if (int e = Resolve_Dir(typed.dir, place)) return rec.Error = e;
-  std::vector<std::string> names = place.dos;
-  names.push_back(typed.name);
-  if (Dos_Length(names) > Max_File_Path) return rec.Error = Dos_Path_Not_Found;
-  auto table = std::make_shared<Dir_Table>();
-  if (int e = Read_Table(place.host, true, *table)) return rec.Error = e;
-  rec.table = std::move(table);
-  dos_detail::Mask_Pattern(typed.name, rec.pattern);
-  rec.attr_mask = attr;
-  rec.Error = Search_Step(rec) ? Dos_Ok : Dos_No_More_Files;
+  try {
+    Typed_Path typed = Split_Typed(path);
+    Dir_Place place;
+    if (int e = Resolve_Dir(typed.dir, place)) return rec.Error = e;
+    std::vector<std::string> names = place.dos;
+    names.push_back(typed.name);
+    if (Dos_Length(names) > Max_File_Path) return rec.Error = Dos_Path_Not_Found;
+    if (listing != nullptr && *listing != nullptr && (*listing)->host_dir == place.host) {
+      rec.table = *listing;
+    } else {
+      auto table = std::make_shared<Dir_Table>();
+      if (int e = Read_Table(place.host, true, *table)) return rec.Error = e;
+      rec.table = std::move(table);
+      if (listing != nullptr) *listing = rec.table;
+    }
+    dos_detail::Mask_Pattern(typed.name, rec.pattern);
+    rec.attr_mask = attr;
+    rec.details_now = details == Search_Details::Now;
+    rec.Error = Search_Step(rec) ? Dos_Ok : Dos_No_More_Files;
+  } catch (const std::bad_alloc&) {
+    // The reading of a large directory is the one big block a search takes.
+    rec.table.reset();
+    return rec.Error = Dos_Not_Enough_Memory;
+  }
   return rec.Error;
 }
 

@@ -1,5 +1,6 @@
 // Pick_File on the fake console over real temporary directories, laid out as the application
 // lays it out: box at column 33, row 6, 13 rows of 3 names, no header, double frame.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -443,6 +444,30 @@ TEST_F(Dialog_Test, WithSortingOffTheStartKeyStillSorts) {
   CountedString result;
   EXPECT_EQ(Pick(result), Pick_Chosen);
   EXPECT_EQ(result, dir.Dos() + "C.SCN");
+}
+
+TEST_F(Dialog_Test, TheLongFormatShowsWhatTheNamesLeftOnTheDisk) {
+  // The application's pick lists names only; switched to the long format it reads the rest.
+  dir.Make_File("locked.scn", "1234567");
+  chmod(dir.Host("locked.scn").c_str(), 0444);
+  dir.Make_File("open.scn", std::string(12345, 'x'));
+  PickerSettings.AllowToggle = 1;
+  console.Press(' ');
+  console.Then([&] {
+    auto row_of = [&](const std::string& name) {
+      for (int r = 1; r <= 25; ++r) {
+        std::string row = Bytes_At(1, r, 80);
+        if (row.find(name) != std::string::npos) return row;
+      }
+      return std::string();
+    };
+    EXPECT_NE(row_of("LOCKED.SCN         7").find("R  A"), std::string::npos);
+    EXPECT_NE(row_of("OPEN.SCN       12345").find("   A"), std::string::npos);
+    EXPECT_NE(row_of("..             <DIR>"), "");
+  });
+  console.Press(keys::Esc);
+  CountedString result;
+  EXPECT_EQ(Pick(result), Pick_Escaped);
 }
 
 // The default settings: long format with a header, Space and Alt-Z allowed.
