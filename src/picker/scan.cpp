@@ -1,5 +1,6 @@
 // Reading a directory into the picker's list, the list itself, and the path texts.
 #include <algorithm>
+#include <new>
 
 #include "picker/picker.h"
 #include "platform/memory.h"
@@ -128,7 +129,15 @@ void Add_Entry(PickState& state, const platform::Search_Rec& item, uint8_t passA
     OutOfMemory = true;
     return;
   }
-  FileEntry* e = state.Entries.Append();
+  FileEntry* e = nullptr;
+  try {
+    e = state.Entries.Append();
+  } catch (const std::bad_alloc&) {
+    // Memory the process could not get, although the check let it try: as if none was left.
+    platform::Give_Memory(Entry_Bytes);
+    OutOfMemory = true;
+    return;
+  }
   e->Attributes = item.Attr;
   e->Time = item.Time;
   e->Size = item.Size;
@@ -165,21 +174,26 @@ void Read_Files(PickState& state, std::string_view mask, uint8_t attr) {
              Colour_Attr(PickerSettings.ListFg + 128, PickerSettings.ListBg), "Reading files");
   // The path is given whole: DOS refuses one longer than it allows, where a cut one could name
   // another directory or mask.
-  platform::Search_Rec item;
-  int found = platform::Find_First(
-      state.Dir + CountedString(mask), attr, item,
-      Details_Shown(state) ? platform::Search_Details::Now : platform::Search_Details::When_Asked,
-      &state.Listing);
-  if (found == platform::Dos_Not_Enough_Memory) OutOfMemory = true;
-  if (found != platform::Dos_Ok) return;
-  Add_Entry(state, item, attr);
-  while (!OutOfMemory && item.Error == platform::Dos_Ok) {
-    if (platform::Max_Avail() < Entry_Bytes) {
-      OutOfMemory = true;
-    } else {
-      platform::Find_Next(item);
-      Add_Entry(state, item, attr);
+  // Memory the process cannot get ends the pass as memory it may not take does.
+  try {
+    platform::Search_Rec item;
+    int found = platform::Find_First(
+        state.Dir + CountedString(mask), attr, item,
+        Details_Shown(state) ? platform::Search_Details::Now : platform::Search_Details::When_Asked,
+        &state.Listing);
+    if (found == platform::Dos_Not_Enough_Memory) OutOfMemory = true;
+    if (found != platform::Dos_Ok) return;
+    Add_Entry(state, item, attr);
+    while (!OutOfMemory && item.Error == platform::Dos_Ok) {
+      if (platform::Max_Avail() < Entry_Bytes) {
+        OutOfMemory = true;
+      } else {
+        platform::Find_Next(item);
+        Add_Entry(state, item, attr);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    OutOfMemory = true;
   }
 }
 

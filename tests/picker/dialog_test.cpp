@@ -1,9 +1,13 @@
 // Pick_File on the fake console over real temporary directories, laid out as the application
 // lays it out: box at column 33, row 6, 13 rows of 3 names, no header, double frame.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -468,6 +472,106 @@ TEST_F(Dialog_Test, TheLongFormatShowsWhatTheNamesLeftOnTheDisk) {
   console.Press(keys::Esc);
   CountedString result;
   EXPECT_EQ(Pick(result), Pick_Escaped);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Under_Address_Sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Under_Address_Sanitizer = true;
+#else
+constexpr bool Under_Address_Sanitizer = false;
+#endif
+#else
+constexpr bool Under_Address_Sanitizer = false;
+#endif
+
+// What the process uses now of what a limit counts: its address space, or its data.
+int64_t Usage_Of(int resource) {
+  std::ifstream statm("/proc/self/statm");
+  int64_t pages[6] = {};
+  for (int64_t& p : pages) statm >> p;
+  return (resource == RLIMIT_AS ? pages[0] : pages[5]) * sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(Dialog_Test, MemoryTheProcessCannotGetIsMemoryItMayNotTake) {
+  // Under a lowered address-space limit the large directory's list is cut, or the pick ends
+  // with the out-of-memory code; the picker still works afterwards, and what Max_Avail
+  // promises can be taken.
+  if (Under_Address_Sanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the space";
+  const int n = 4000;
+  dir.Make_Dir("big");
+  for (int i = 0; i < n; ++i) dir.Make_File("big/Long Campaign Name " + std::to_string(i) + ".scn");
+  Make_Files(2);
+  int ended = 0, whole = 0;
+  std::vector<std::pair<int, int64_t>> limits;  // resource, room in KB
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    for (int64_t kb = 256; kb <= 4096; kb += 256) limits.push_back({resource, kb});
+    limits.push_back({resource, 65536});
+  }
+  for (const auto& [resource, room_kb] : limits) {
+    SCOPED_TRACE((resource == RLIMIT_AS ? "address space, room " : "data, room ") +
+                 std::to_string(room_kb) + " KB");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      std::string out;
+      rlimit limit{};
+      getrlimit(resource, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(Usage_Of(resource) + room_kb * 1024);
+      if (setrlimit(resource, &limit) != 0) _exit(3);
+      platform::Reset_Memory();
+      // What Max_Avail promises can be taken, in blocks of the size the modules take.
+      const int64_t promised = platform::Max_Avail();
+      std::vector<void*> blocks;
+      bool kept = true;
+      for (int64_t got = 0; kept && got + 4096 <= promised; got += 4096) {
+        blocks.push_back(std::malloc(4096));
+        kept = blocks.back() != nullptr;
+      }
+      for (void* b : blocks) std::free(b);
+      out += kept ? "kept " : "broken ";
+      try {
+        int16_t code = -7;
+        CountedString result;
+        console.Press(keys::Esc);
+        Pick_File(result, "big\\*.scn", code);
+        out += std::to_string(code) + " " + std::to_string(OutOfMemory) + " ";
+        if (console.Script_Empty()) console.Press(keys::Esc);
+        Pick_File(result, "*.scn", code);  // a small directory: the picker works
+        out += std::to_string(code);
+      } catch (const std::bad_alloc&) {
+        out += "bad_alloc";
+      }
+      ssize_t ignored = write(fds[1], out.data(), out.size());
+      (void)ignored;
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(got));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << out;
+    // The big list cut, or the pick ended for want of memory; or all of it. Either way the
+    // small directory is listed afterwards, unless there is too little for any list.
+    const std::string escaped = std::to_string(Pick_Escaped);
+    const std::string no_memory = std::to_string(Pick_No_Memory);
+    if (out == "kept " + no_memory + " 1 " + escaped)
+      ++ended;
+    else if (out == "kept " + escaped + " 0 " + escaped)
+      ++whole;
+    else if (out != "kept " + escaped + " 1 " + escaped &&
+             out != "kept " + no_memory + " 1 " + no_memory)
+      ADD_FAILURE() << out;
+  }
+  EXPECT_GT(ended, 0);
+  EXPECT_GT(whole, 0);
 }
 
 // The default settings: long format with a header, Space and Alt-Z allowed.
