@@ -105,6 +105,7 @@ void Read_Entry_Details(PickState& state) {
     e.Pending = 0;
     state.TotalBytes += e.Size;
   }
+  state.Listing.reset();  // nothing is left in it
 }
 
 FileEntry* Nth_Entry(PickState& state, int32_t i) {
@@ -201,6 +202,7 @@ void Scan_Directory(PickState& state) {
   // The caller has emptied the list; should it not have, the old entries are released here
   // rather than lost.
   if (state.FirstEntry != nullptr) Free_List(state);
+  state.Listing.reset();                             // a scan reads the directory as it is now
   const uint8_t a = PickerSettings.SearchAttr & 55;  // no volume label, nothing above archive
   state.Count = 0;
   state.DirCount = 0;
@@ -212,4 +214,6 @@ void Scan_Directory(PickState& state) {
   } else {
     Read_Files(state, state.Mask, a & 47);
   }
+  // The reading is kept only while details are left in it.
+  if (Details_Shown(state)) state.Listing.reset();
 }
