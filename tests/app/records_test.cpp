@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/fake_console.h"
 #include "support/fault_files.h"
 #include "support/temp_dir.h"
@@ -361,23 +362,12 @@ TEST_F(Records, TheReportShowsNoControlBytesOfAName) {
 
 // ---- the report path with real system calls, in a child process ----
 
-struct Child_Result {
-  bool exited = false;
-  int code = -1;
-  std::string out;
-};
+using fake::Child_Result;
 
 // Runs body in a child whose console really ends the process; the child's standard output is
 // collected. The console ends it with _exit, so only a report that was flushed is seen.
 Child_Result Run_In_Child(const std::function<void()>& body) {
-  int pipe_fds[2];
-  EXPECT_EQ(pipe(pipe_fds), 0);
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(pipe_fds[0]);
-    dup2(pipe_fds[1], STDOUT_FILENO);
-    close(pipe_fds[1]);
+  return fake::In_Child([&] {
     alarm(10);  // a load that blocks dies here and fails the test
     struct Ending_Console : fake::Fake_Console {
       [[noreturn]] void Exit(int code) override { _exit(code); }
@@ -388,19 +378,8 @@ Child_Result Run_In_Child(const std::function<void()>& body) {
     } catch (...) {
       _exit(98);
     }
-    std::fflush(stdout);
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  Child_Result r;
-  char buf[512];
-  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, n);
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.exited = WIFEXITED(status);
-  r.code = r.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
-  return r;
+    return std::string();
+  });
 }
 
 TEST_F(Records, BadFilesEndTheProgramWithTheirReport) {

@@ -13,6 +13,7 @@
 
 #include "picker/pick_file.h"
 #include "picker_fixture.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -495,7 +496,7 @@ int64_t Usage_Of(int resource) {
 }
 
 TEST_F(Dialog_Test, MemoryTheProcessCannotGetIsMemoryItMayNotTake) {
-  // Under a lowered address-space limit the large directory's list is cut, or the pick ends
+  // Under a lowered address-space or data limit the large directory's list is cut, or the pick ends
   // with the out-of-memory code; the picker still works afterwards, and what Max_Avail
   // promises can be taken.
   if (Under_Address_Sanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the space";
@@ -512,17 +513,12 @@ TEST_F(Dialog_Test, MemoryTheProcessCannotGetIsMemoryItMayNotTake) {
   for (const auto& [resource, room_kb] : limits) {
     SCOPED_TRACE((resource == RLIMIT_AS ? "address space, room " : "data, room ") +
                  std::to_string(room_kb) + " KB");
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
+    const fake::Child_Result child = fake::In_Child([&] {
       std::string out;
       rlimit limit{};
       getrlimit(resource, &limit);
       limit.rlim_cur = static_cast<rlim_t>(Usage_Of(resource) + room_kb * 1024);
-      if (setrlimit(resource, &limit) != 0) _exit(3);
+      if (setrlimit(resource, &limit) != 0) return std::string("no limit");
       platform::Reset_Memory();
       // What Max_Avail promises can be taken, in blocks of the size the modules take.
       const int64_t promised = platform::Max_Avail();
@@ -546,18 +542,10 @@ TEST_F(Dialog_Test, MemoryTheProcessCannotGetIsMemoryItMayNotTake) {
       } catch (const std::bad_alloc&) {
         out += "bad_alloc";
       }
-      ssize_t ignored = write(fds[1], out.data(), out.size());
-      (void)ignored;
-      _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(got));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << out;
+      return out;
+    });
+    ASSERT_TRUE(child.exited && child.code == 0) << child.code << " " << child.out;
+    const std::string& out = child.out;
     // The big list cut, or the pick ended for want of memory; or all of it. Either way the
     // small directory is listed afterwards, unless there is too little for any list.
     const std::string escaped = std::to_string(Pick_Escaped);

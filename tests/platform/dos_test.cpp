@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/dos_detail.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -253,28 +254,6 @@ std::string Attributes_Both_Ways(const std::string& dos_dir, const std::string& 
   return std::to_string(now.Attr) + "/" + std::to_string(attr);
 }
 
-// Runs body in a child process and gives what it returned ("skip: why" to skip).
-std::string In_Child(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "no pipe";
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string out = body();
-    ssize_t ignored = write(fds[1], out.data(), out.size());
-    (void)ignored;
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-  close(fds[0]);
-  waitpid(pid, nullptr, 0);
-  return out;
-}
-
 TEST(DosAttributes, ReadOnlyFollowsWhoMayWrite) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another owner";
   fake::Temp_Dir dir;
@@ -293,11 +272,14 @@ TEST(DosAttributes, ReadOnlyFollowsWhoMayWrite) {
   EXPECT_EQ(Attributes_Both_Ways(d, "THEIRS.SCN"), "32/32");
   EXPECT_EQ(Attributes_Both_Ways(d, "LOCKED.SCN"), "33/33");
   // Another user may not write a file whose owner's write bit is not theirs.
-  std::string as_nobody = In_Child([&] {
-    if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("skip: no setuid");
-    return Attributes_Both_Ways(d, "MINE.SCN") + " " + Attributes_Both_Ways(d, "SHARED.SCN") + " " +
-           Attributes_Both_Ways(d, "THEIRS.SCN") + " " + Attributes_Both_Ways(d, "LOCKED.SCN");
-  });
+  std::string as_nobody = fake::In_Child([&] {
+                            if (setgid(65534) != 0 || setuid(65534) != 0)
+                              return std::string("skip: no setuid");
+                            return Attributes_Both_Ways(d, "MINE.SCN") + " " +
+                                   Attributes_Both_Ways(d, "SHARED.SCN") + " " +
+                                   Attributes_Both_Ways(d, "THEIRS.SCN") + " " +
+                                   Attributes_Both_Ways(d, "LOCKED.SCN");
+                          }).out;
   EXPECT_EQ(as_nobody, "33/33 32/32 32/32 33/33");
 }
 
@@ -305,21 +287,22 @@ TEST(DosAttributes, AReadOnlyMountMakesEveryFileReadOnly) {
   fake::Temp_Dir dir;
   dir.Make_Dir("mnt");
   const std::string mnt = dir.Host("mnt"), d = dir.Dos() + "MNT\\";
-  std::string result = In_Child([&] {
-    if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-      return std::string("skip: no mount namespace");
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("none", mnt.c_str(), "tmpfs", 0, nullptr) != 0)
-      return std::string("skip: cannot mount");
-    int fd = open((mnt + "/game.scn").c_str(), O_CREAT | O_WRONLY, 0666);
-    close(fd);
-    std::string before = Attributes_Both_Ways(d, "GAME.SCN");
-    if (mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-      return std::string("skip: cannot remount");
-    int h = -1;
-    return before + " " + Attributes_Both_Ways(d, "GAME.SCN") + " " +
-           std::to_string(Host_Files().Open(d + "GAME.SCN", h));
-  });
+  std::string result =
+      fake::In_Child([&] {
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+          return std::string("skip: no mount namespace");
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", mnt.c_str(), "tmpfs", 0, nullptr) != 0)
+          return std::string("skip: cannot mount");
+        int fd = open((mnt + "/game.scn").c_str(), O_CREAT | O_WRONLY, 0666);
+        close(fd);
+        std::string before = Attributes_Both_Ways(d, "GAME.SCN");
+        if (mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+          return std::string("skip: cannot remount");
+        int h = -1;
+        return before + " " + Attributes_Both_Ways(d, "GAME.SCN") + " " +
+               std::to_string(Host_Files().Open(d + "GAME.SCN", h));
+      }).out;
   if (result.starts_with("skip")) GTEST_SKIP() << result;
   EXPECT_EQ(result, "32/32 33/33 5");
 }
