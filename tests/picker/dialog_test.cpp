@@ -500,14 +500,15 @@ TEST_F(Dialog_Test, MemoryTheProcessCannotGetIsMemoryItMayNotTake) {
   // with the out-of-memory code; the picker still works afterwards, and what Max_Avail
   // promises can be taken.
   if (Under_Address_Sanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the space";
-  const int n = 4000;
+  // Larger than what earlier tests of the process may have left free in its heap.
+  const int n = 20000;
   dir.Make_Dir("big");
   for (int i = 0; i < n; ++i) dir.Make_File("big/Long Campaign Name " + std::to_string(i) + ".scn");
   Make_Files(2);
   int ended = 0, whole = 0;
   std::vector<std::pair<int, int64_t>> limits;  // resource, room in KB
   for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-    for (int64_t kb = 256; kb <= 4096; kb += 256) limits.push_back({resource, kb});
+    for (int64_t kb = 512; kb <= 8192; kb += 1024) limits.push_back({resource, kb});
     limits.push_back({resource, 65536});
   }
   for (const auto& [resource, room_kb] : limits) {
