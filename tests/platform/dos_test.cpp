@@ -437,7 +437,7 @@ class DosCallFaults : public ::testing::Test {
   ~DosCallFaults() override { dos_detail::Calls() = Real(); }
 
   // Runs one step of the file services with `call` failing `times` times with `err`; the
-  // step's result. The file is open (handle h) before the step, unless the step opens it.
+  // step's result. The file is open (in `handle`) before the step, unless the step opens it.
   int Run(const std::string& step, const std::string& call, int err, int times) {
     File_Service& f = Host_Files();
     handle = -1;
