@@ -161,6 +161,8 @@ TEST_F(Windows_Test, TheParentOfARelativeDirectoryIsTheCurrentOne) {
   in_the_current_directory();
   console.Press(keys::Enter);  // ".." of the current directory: its parent
   console.Then([&] { EXPECT_EQ(Bytes_At(35, 6, 9), "..\\*.SCN\xCD"); });
+  console.Press(pick_keys::Alt_B);  // and its parent by key, however short the text
+  console.Then([&] { EXPECT_EQ(Bytes_At(35, 6, 12), "..\\..\\*.SCN\xCD"); });
   console.Press(keys::Esc);
   CountedString result;
   EXPECT_EQ(Pick(result), Pick_Escaped);
