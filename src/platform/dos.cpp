@@ -234,6 +234,16 @@ int Resolve_Dir(std::string_view text, Dir_Place& place) {
   return Dos_Ok;
 }
 
+// Whether the directory a host path names its entry in is there (for ENOENT: 2 or 3).
+bool Parent_Exists(const std::string& host_path) {
+  const size_t slash = host_path.rfind('/');
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : host_path.substr(0, slash);
+  struct stat st;
+  return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The host's file services.
 class Host_File_Service final : public File_Service {
  public:
@@ -242,6 +252,19 @@ class Host_File_Service final : public File_Service {
     uint8_t attr = 0;
     if (int e = Resolve_Dos_Path(dos_path, host, attr)) return e;
     return Open_Host(host, attr, handle);
+  }
+
+  int Open_Host_Path(std::string_view host_path, Open_Mode mode, int& handle) override {
+    const std::string host(host_path);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return Dos_Error_Of(errno, Parent_Exists(host));
+    if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
+    const size_t slash = host.rfind('/');
+    const std::string_view name =
+        std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
+    uint8_t attr = Attributes_Of(AT_FDCWD, host.c_str(), name, st);
+    if (mode == Open_Mode::Read) attr &= ~Attr_Read_Only;
+    return Open_Host(host, attr, handle, mode == Open_Mode::Read_Write);
   }
 
   int Open_Again(const File_Identity& id, int& handle) override {
@@ -308,11 +331,11 @@ class Host_File_Service final : public File_Service {
   }
 
  private:
-  int Open_Host(const std::string& host, uint8_t attr, int& handle) {
+  int Open_Host(const std::string& host, uint8_t attr, int& handle, bool writing = true) {
     if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
     // Non-blocking, so that a FIFO put in the file's place since the lookup cannot hang us; the
     // check below refuses it at once.
-    int fd = open(host.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(host.c_str(), (writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Dos_Error_Of(errno);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

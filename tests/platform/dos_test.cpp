@@ -319,6 +319,7 @@ TEST(DosFiles, TheServiceInUseCanBeReplaced) {
   EXPECT_EQ(&The_Files(), &Host_Files());
   struct Null_Files : File_Service {
     int Open(std::string_view, int&) override { return 4; }
+    int Open_Host_Path(std::string_view, Open_Mode, int&) override { return 4; }
     int Read(int, void*, int, int&) override { return 0; }
     int Write(int, const void*, int, int&) override { return 0; }
     int Seek(int, int64_t) override { return 0; }
