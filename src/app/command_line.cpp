@@ -70,7 +70,9 @@ ParsedCommandLine Usage_Error(std::string error) {
 }
 
 std::string Quoted(std::string_view arg) {
-  return "'" + std::string(arg) + "'";
+  std::string quoted(1, '\'');
+  quoted.append(arg);
+  return quoted += '\'';
 }
 
 // The checks of the ranges, once everything has been read.

@@ -154,16 +154,21 @@ std::string Json_String(std::string_view text) {
   return out + "\"";
 }
 
-std::string Json_Numbers(const FourNumbers& numbers) {
-  std::string out = "[";
-  for (int i = 0; i < 4; ++i) out += (i ? "," : "") + std::to_string(numbers[i]);
-  return out + "]";
-}
-
-std::string Text_Numbers(const FourNumbers& numbers) {
+std::string Joined(const FourNumbers& numbers, char between) {
   std::string out;
-  for (int i = 0; i < 4; ++i) out += (i ? " " : "") + std::to_string(numbers[i]);
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) out += between;
+    out += std::to_string(numbers[i]);
+  }
   return out;
+}
+std::string Json_Numbers(const FourNumbers& numbers) {
+  std::string out(1, '[');
+  out += Joined(numbers, ',');
+  return out += ']';
+}
+std::string Text_Numbers(const FourNumbers& numbers) {
+  return Joined(numbers, ' ');
 }
 
 enum class File_Kind { Scenario, Email_Game };
