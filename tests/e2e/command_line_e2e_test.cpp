@@ -110,18 +110,6 @@ class Command_Line : public Operation_Test {
     dir.Make_File(name, original);
     return name;
   }
-
-  // The first turn of a game started from a prepared scenario, as in F3's own tests.
-  static std::string Email_Game(uint16_t turn) {
-    std::string file = Random_File(12000);
-    Put_Players(file, 314, {3, 5, 0, 0}, {0, 0, 0, 1});
-    for (size_t done : {269, 275, 281, 287}) Put(file, done, 0x77);
-    for (size_t present : {280, 286}) Put(file, present, 0x55);
-    for (size_t flag_copy : {284, 290}) Put(file, flag_copy, 0x66);
-    Put_Word(file, 11648, turn);
-    for (int p = 0; p < 4; ++p) Put_Word(file, 11668 + 4 * p, 100 * (p + 1));
-    return file;
-  }
 };
 
 TEST_F(Command_Line, PrepareWritesWhatF1Writes) {
@@ -201,7 +189,7 @@ TEST_F(Command_Line, MakeEmlWritesWhatF3WritesForTheSameValues) {
     SCOPED_TRACE("run " + std::to_string(n));
     const std::string dos_name = "G" + std::to_string(n) + ".EML";
     InitGameFileRecords();
-    Load(dos_name, Email_Game(v.loaded_turn), LoadEmailGame);
+    Load(dos_name, First_Turn_Game(v.loaded_turn), LoadEmailGame);
     auto field = [&](std::optional<int> value) {
       if (value) {
         console.Press(keys::Alt_D);
@@ -257,7 +245,7 @@ TEST_F(Command_Line, ADryRunListsTheSameChangesAndLeavesTheFileAsItWas) {
       {"a.scn", Four_Player_Scenario(), {"prepare"}},
       {"b.scn", prepared, {"restore", "FILE", "7", "1", "12", "0"}},
       {"c.eml",
-       Email_Game(5),
+       First_Turn_Game(5),
        {"make-eml", "--turn=7", "--start-player", "2", "FILE", "7", "1", "12", "0"}},
   };
   for (const Case& c : cases) {
@@ -352,9 +340,9 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
   prepared[216] = prepared[313] = 0;
   dir.Make_File("four.scn", four);
   dir.Make_File("prepared.scn", prepared);
-  dir.Make_File("game.eml", Email_Game(5));
+  dir.Make_File("game.eml", First_Turn_Game(5));
   dir.Make_File("short.scn", four.substr(0, 409));
-  dir.Make_File("short.eml", Email_Game(5).substr(0, 11683));
+  dir.Make_File("short.eml", First_Turn_Game(5).substr(0, 11683));
   dir.Make_File("ro.scn", four);
   chmod(dir.Host("ro.scn").c_str(), 0444);
   dir.Make_Dir("dir.scn");
