@@ -230,7 +230,7 @@ class Command_Run {
   }
 
  private:
-  // Nothing that sysexits.h does not already call an output error.
+  // The report could not be written (sysexits' EX_IOERR); what was done to the file stands.
   static constexpr int Exit_Output_Failed = 74;
 
   void Note(int status) {
