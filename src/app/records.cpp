@@ -134,11 +134,6 @@ class Game_File {
 
   void Flush() { Check(Files().Flush(handle_), "flushing " + name_ + " to disk"); }
 
-  // A report that returns to its caller by throwing leaves the file open: close it here.
-  ~Game_File() {
-    if (handle_ >= 0 && naming.report != nullptr) Files().Close(handle_);
-  }
-
   void Close() {
     const int handle = handle_;
     handle_ = -1;
@@ -157,6 +152,15 @@ class Game_File {
   std::string name_;
   std::string opening_;
   int handle_ = -1;
+
+  // A report that returns to its caller by throwing leaves the file open; it is closed as the
+  // step unwinds, from the constructor too.
+  struct Close_On_Unwind {
+    const int& handle;
+    ~Close_On_Unwind() {
+      if (handle >= 0 && naming.report != nullptr) Files().Close(handle);
+    }
+  } closing_{handle_};
 };
 
 std::vector<BlockPlace> Layout_Of(std::initializer_list<Block> from_start, const Block* more) {
