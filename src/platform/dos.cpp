@@ -234,16 +234,6 @@ int Resolve_Dir(std::string_view text, Dir_Place& place) {
   return Dos_Ok;
 }
 
-// Whether the directory a host path names its entry in is there (for ENOENT: 2 or 3).
-bool Parent_Exists(const std::string& host_path) {
-  const size_t slash = host_path.rfind('/');
-  const std::string parent = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : host_path.substr(0, slash);
-  struct stat st;
-  return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The host's file services.
 class Host_File_Service final : public File_Service {
  public:
@@ -257,9 +247,14 @@ class Host_File_Service final : public File_Service {
   int Open_Host_Path(std::string_view host_path, Open_Mode mode, int& handle) override {
     const std::string host(host_path);
     struct stat st;
-    if (stat(host.c_str(), &st) != 0) return Dos_Error_Of(errno, Parent_Exists(host));
-    if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
     const size_t slash = host.rfind('/');
+    if (stat(host.c_str(), &st) != 0) {
+      // Missing: 2 when the directory it would be in is there ("x.scn" is in "."), else 3.
+      const int err = errno;
+      const std::string dir = slash == std::string::npos ? "." : host.substr(0, slash + 1);
+      return Dos_Error_Of(err, stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    }
+    if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
     const std::string_view name =
         std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
     uint8_t attr = Attributes_Of(AT_FDCWD, host.c_str(), name, st);
