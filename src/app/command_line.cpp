@@ -81,7 +81,7 @@ std::string Range_Refusal(const CommandLine& line) {
   auto refusal = [&](std::string_view what, int64_t value, ValueRange range) {
     return file + ": " + std::string(what) + " must be in the range " + std::to_string(range.min) +
            " to " + std::to_string(range.max) + ", not " +
-           (value >= Huge ? "a number that large" : std::to_string(value));
+           (value >= Huge || value <= -Huge ? "a number that large" : std::to_string(value));
   };
   if (line.command == CommandKind::Restore || line.command == CommandKind::Make_Eml)
     for (int i = 0; i < 4; ++i)

@@ -77,6 +77,9 @@ TEST(CommandLineParser, EveryErrorAndItsStatus) {
       {{"restore", "a.scn", "0", "0", "99999999999999999999999", "0"},
        Exit_Refused,
        "CODE4 must be in the range 0 to 31, not a number that large"},
+      {{"restore", "a.scn", "0", "-99999999999", "0", "0"},
+       Exit_Refused,
+       "not a number that large"},
       {{"restore", "a.scn", "031", "1", "0", "01"}, 0, ""},
       // The make-eml values.
       {{"make-eml", "--turn", "0", "a.eml", "0", "0", "0", "0"},
