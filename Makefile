@@ -46,8 +46,12 @@ install: configure-release
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # A Debian package (build-deb/korvelin_*.deb), then lintian's opinion of it when lintian is there.
+# Built with Debian's hardening flags, as Debian builds its own packages.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb: deps-deb
 	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF -DKORVELIN_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
 	  -DKORVELIN_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
 	cmake --build build-deb --target korvelin -j $(JOBS)
 	cd build-deb && cpack -G DEB
