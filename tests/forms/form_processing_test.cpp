@@ -68,7 +68,7 @@ TEST_F(Form_Processing, FieldsAreDrawnActiveAndInactive) {
   Build();
   console.Press(keys::Tab);
   EXPECT_FALSE(Run());  // waiting in field 2
-  EXPECT_EQ(Shown(34, 13, 11), "7· 1· ·· ··");
+  EXPECT_EQ(console.Text(34, 13, 11), "7· 1· ·· ··");
   EXPECT_EQ(console.Attr_At(34, 13), Colour_Attr(14, 1));
   EXPECT_EQ(console.Attr_At(37, 13), Colour_Attr(14, 0));
   EXPECT_EQ(console.Attr_At(40, 13), Colour_Attr(14, 1));
@@ -159,7 +159,7 @@ TEST_F(Form_Processing, EraseAllEntries) {
     EXPECT_EQ(v[0], c.erased ? 0 : 7);
     EXPECT_EQ(v[2], c.erased ? 0 : 12);
     EXPECT_EQ(Current(), c.erased ? 1 : 3);
-    EXPECT_EQ(Shown(34, 13, 2), c.erased ? "··" : "7·");
+    EXPECT_EQ(console.Text(34, 13, 2), c.erased ? "··" : "7·");
     EXPECT_EQ(Beeps(), 1);
   }
   // The question itself, seen while it waits.
@@ -366,8 +366,8 @@ TEST_F(Form_Processing, FieldMessageRunsOnIntoTheNextRow) {
   Fill_Box(1, 22, 80, 23, 2, 0, '-');
   console.Press(keys::Tab);
   EXPECT_FALSE(Run());  // waiting in field 2
-  EXPECT_EQ(Shown(69, 22, 12), "-A long mess");
-  EXPECT_EQ(Shown(1, 23, 26), "age at the end of the row-");
+  EXPECT_EQ(console.Text(69, 22, 12), "-A long mess");
+  EXPECT_EQ(console.Text(1, 23, 26), "age at the end of the row-");
   EXPECT_EQ(console.Attr_At(25, 23), Colour_Attr(14, 4));
   EXPECT_EQ(console.Attr_At(26, 23), Colour_Attr(2, 0));
 }
@@ -381,7 +381,7 @@ TEST_F(Form_Processing, HidingAMessageRestoresOnlyTheCellsItCovered) {
   console.Type("5");
   console.Press(keys::Tab);
   EXPECT_FALSE(Run());  // waiting in field 2
-  EXPECT_EQ(Shown(30, 13, 6), "----5·");
+  EXPECT_EQ(console.Text(30, 13, 6), "----5·");
   EXPECT_EQ(console.Attr_At(34, 13), Colour_Attr(14, 1));
 }
 
@@ -391,7 +391,7 @@ TEST_F(Form_Processing, FieldMessageShownWhileTheFieldIsCurrent) {
   Fill_Box(1, 22, 80, 22, 2, 0, '-');
   console.Press(keys::Tab);
   EXPECT_FALSE(Run());  // waiting in field 2
-  EXPECT_EQ(Shown(33, 22, 13), "-Type a flag-");
+  EXPECT_EQ(console.Text(33, 22, 13), "-Type a flag-");
   EXPECT_EQ(console.Attr_At(34, 22), Colour_Attr(14, 4));
   EXPECT_EQ(Input_Field(2).Message_Column, 34);
 }
@@ -418,7 +418,7 @@ TEST_F(Form_Processing, EraseAllLeavesAnotherFieldsMessageInPlace) {
   console.Press(keys::Esc);
   ASSERT_TRUE(Run(3));
   EXPECT_EQ(Current(), 1);
-  EXPECT_EQ(Shown(1, 22, 6), "Three-");
+  EXPECT_EQ(console.Text(1, 22, 6), "Three-");
 }
 
 }  // namespace
