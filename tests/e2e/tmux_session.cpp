@@ -54,6 +54,12 @@ std::string Environment_Or(const char* name, const std::string& otherwise) {
   return value != nullptr && *value != '\0' ? value : otherwise;
 }
 
+// What a command said, for a one-line report.
+std::string One_Line(std::string said) {
+  while (!said.empty() && said.back() == '\n') said.pop_back();
+  return said;
+}
+
 bool Alive(pid_t pid) {
   return kill(pid, 0) == 0 || errno == EPERM;
 }
@@ -88,11 +94,9 @@ void Remove_Leftovers() {
 void Check_Tmux() {
   static const std::string failure = [] {
     int status = 0;
-    std::string said = Run("tmux -V 2>&1", &status);
-    if (status != 0) {
-      while (!said.empty() && said.back() == '\n') said.pop_back();
-      return "the end-to-end tests need tmux, and `tmux -V` failed: " + said;
-    }
+    const std::string said = Run("tmux -V 2>&1", &status);
+    if (status != 0)
+      return "the end-to-end tests need tmux, and `tmux -V` failed: " + One_Line(said);
     Remove_Leftovers();
     return std::string();
   }();
@@ -166,7 +170,7 @@ Tmux_Session::Tmux_Session(const Session_Options& options) {
                                 &status);
   if (status != 0) {
     End();
-    throw std::runtime_error("tmux could not start the session: " + said);
+    throw std::runtime_error("tmux could not start the session: " + One_Line(said));
   }
 }
 
