@@ -87,8 +87,8 @@ TEST_F(App, OtherKeysChangeNothing) {
       << session.Screen();
 }
 
-// The one test that sits through the whole closing animation (about 2.5 s); every other test
-// ends the program another way.
+// The one test that sits through the whole closing animation (about 2.5 s): any other test ends
+// the program another way (a signal, a file error) unless the way out is what it checks.
 TEST_F(App, EscPlaysTheClosingAnimationAndEndsWithStatusZero) {
   auto blank = [](const e2e::Pane_Cells& cells, int column, int row) {
     return cells.At(column, row).ch == " ";
