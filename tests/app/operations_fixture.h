@@ -75,12 +75,9 @@ class Operation_Test : public App_Test {
     return changed;
   }
 
-  // `length` cells from (column, row), as UTF-8.
+  // The former name of console.Text, for tests not yet moved to it.
   std::string Text(int column, int row, int length) const {
-    std::string bytes;
-    for (int c = column; c < column + length; ++c)
-      bytes += static_cast<char>(console.Char_At(c, row));
-    return fake::Utf8(bytes);
+    return console.Text(column, row, length);
   }
   bool Row_Has(int row, const std::string& text) const {
     return console.Row_Text(row).find(text) != std::string::npos;
