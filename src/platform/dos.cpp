@@ -327,11 +327,30 @@ class Host_File_Service final : public File_Service {
     return Open_Host(host, attr, handle);
   }
 
+  int Open_Host_Path(std::string_view host_path, Open_Mode mode, int& handle) override {
+    const std::string host(host_path);
+    struct stat st;
+    const size_t slash = host.rfind('/');
+    // Missing: 2 when the directory it would be in is there, else 3.
+    if (Retrying([&] { return Sys().stat(host.c_str(), &st); }) != 0) {
+      const int err = errno;  // before the parent is looked at
+      return Dos_Error_Of(err, Parent_Exists(host));
+    }
+    if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
+    const std::string_view name =
+        std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
+    uint8_t attr = Attributes_Of(AT_FDCWD, host.c_str(), name, st);
+    if (mode == Open_Mode::Read) attr &= ~Attr_Read_Only;
+    return Open_Host(host, attr, handle, mode == Open_Mode::Read_Write);
+  }
+
   int Open_Again(const File_Identity& id, int& handle) override {
     if (id.host_path.empty()) return Dos_File_Not_Found;
     struct stat st;
-    if (Retrying([&] { return Sys().stat(id.host_path.c_str(), &st); }) != 0)
-      return Dos_Error_Of(errno, Parent_Exists(id.host_path));
+    if (Retrying([&] { return Sys().stat(id.host_path.c_str(), &st); }) != 0) {
+      const int err = errno;  // before the parent is looked at
+      return Dos_Error_Of(err, Parent_Exists(id.host_path));
+    }
     size_t slash = id.host_path.rfind('/');
     std::string_view name = std::string_view(id.host_path).substr(slash + 1);
     if (int e = Open_Host(id.host_path, Attributes_Of(AT_FDCWD, id.host_path.c_str(), name, st),
@@ -416,7 +435,9 @@ class Host_File_Service final : public File_Service {
   static const dos_detail::Host_Calls& Sys() { return dos_detail::Calls(); }
 
   static bool Parent_Exists(const std::string& host_path) {
-    std::string parent = host_path.substr(0, host_path.rfind('/') + 1);
+    size_t slash = host_path.rfind('/');
+    // "x.scn" is in ".".
+    std::string parent = slash == std::string::npos ? "." : host_path.substr(0, slash + 1);
     struct stat st;
     return Retrying([&] { return Sys().stat(parent.c_str(), &st); }) == 0 && S_ISDIR(st.st_mode);
   }
@@ -427,12 +448,14 @@ class Host_File_Service final : public File_Service {
     return error;
   }
 
-  int Open_Host(const std::string& host, uint8_t attr, int& handle) {
+  int Open_Host(const std::string& host, uint8_t attr, int& handle, bool writing = true) {
     if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
     // Non-blocking, so that a FIFO put in the file's place since the lookup cannot hang us; the
     // check below refuses it at once.
-    int fd = Retrying(
-        [&] { return Sys().open(host.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    int fd = Retrying([&] {
+      return Sys().open(host.c_str(),
+                        (writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
     if (fd < 0) return Dos_Error_Of(errno);
     struct stat st;
     if (Retrying([&] { return Sys().fstat(fd, &st); }) != 0)

@@ -360,6 +360,42 @@ TEST_F(DosDisk, OpenRefusesWhatIsNotAWritableRegularFile) {
   EXPECT_EQ(f.Close(h), Dos_Ok);
 }
 
+TEST_F(DosDisk, OpenByHostPathKeepsTheRulesAndTheMode) {
+  File_Service& f = Host_Files();
+  struct Case {
+    std::string name;
+    int read_write, read, read_where_writable;
+  };
+  const Case cases[] = {
+      {"My Campaign.eml", Dos_Ok, Dos_Ok, Dos_Ok},  // any Linux name
+      {"locked.scn", Dos_Access_Denied, Dos_Ok, Dos_Access_Denied},
+      {"sub", Dos_Access_Denied, Dos_Access_Denied, Dos_Access_Denied},
+      {"pipe.scn", Dos_Access_Denied, Dos_Access_Denied, Dos_Access_Denied},  // no wait
+      {"dead.scn", Dos_File_Not_Found, Dos_File_Not_Found, Dos_File_Not_Found},
+      {"missing.scn", Dos_File_Not_Found, Dos_File_Not_Found, Dos_File_Not_Found},
+      {"none/x.scn", Dos_Path_Not_Found, Dos_Path_Not_Found, Dos_Path_Not_Found},
+      {"game.scn/x.scn", Dos_Path_Not_Found, Dos_Path_Not_Found, Dos_Path_Not_Found},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::pair<Open_Mode, int> modes[] = {
+        {Open_Mode::Read_Write, c.read_write},
+        {Open_Mode::Read, c.read},
+        {Open_Mode::Read_Where_Writable, c.read_where_writable}};
+    for (auto [mode, expected] : modes) {
+      int h = -1;
+      ASSERT_EQ(f.Open_Host_Path(dir.Host(c.name), mode, h), expected);
+      if (expected != Dos_Ok) continue;
+      // Only the read-write mode can write.
+      int done = 0;
+      EXPECT_EQ(f.Write(h, "x", 1, done) == Dos_Ok && done == 1, mode == Open_Mode::Read_Write);
+      EXPECT_EQ(f.Close(h), Dos_Ok);
+    }
+  }
+  EXPECT_EQ(dir.Read_File("locked.scn"), "locked");
+  EXPECT_NE(access(dir.Host("missing.scn").c_str(), F_OK), 0) << "never creates";
+}
+
 TEST(DosFiles, OpenAgainReachesTheSameFileOrNone) {
   fake::Temp_Dir dir;
   dir.Make_File("Game One.scn", "one");
@@ -441,7 +477,7 @@ class DosCallFaults : public ::testing::Test {
   int Run(const std::string& step, const std::string& call, int err, int times) {
     File_Service& f = Host_Files();
     handle = -1;
-    const bool opens = step == "open" || step == "open again";
+    const bool opens = step == "open" || step == "open again" || step == "open host";
     if (!opens) {
       EXPECT_EQ(f.Open(dos, handle), Dos_Ok);
     }
@@ -452,6 +488,7 @@ class DosCallFaults : public ::testing::Test {
     File_Identity now;
     if (step == "open") e = f.Open(dos, handle);
     if (step == "open again") e = f.Open_Again(id, handle);
+    if (step == "open host") e = f.Open_Host_Path(dir.Host("data.bin"), Open_Mode::Read, handle);
     if (step == "read") e = f.Read(handle, buf, 4, done);
     if (step == "write") e = f.Write(handle, "ab", 2, done);
     if (step == "seek") e = f.Seek(handle, 8);
@@ -499,10 +536,11 @@ TEST_F(DosCallFaults, AnInterruptedCallIsMadeAgain) {
     const char* step;
     const char* call;
   } cases[] = {
-      {"open", "stat"},       {"open", "open"},       {"open", "fstat"},       {"open", "fcntl"},
-      {"open again", "stat"}, {"open again", "open"}, {"open again", "fstat"}, {"read", "read"},
-      {"write", "write"},     {"seek", "lseek"},      {"identity", "fstat"},   {"length", "fstat"},
-      {"flush", "fsync"},
+      {"open", "stat"},        {"open", "open"},       {"open", "fstat"},
+      {"open", "fcntl"},       {"open again", "stat"}, {"open again", "open"},
+      {"open again", "fstat"}, {"open host", "stat"},  {"open host", "open"},
+      {"read", "read"},        {"write", "write"},     {"seek", "lseek"},
+      {"identity", "fstat"},   {"length", "fstat"},    {"flush", "fsync"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.step) + ": " + c.call);
@@ -539,6 +577,9 @@ TEST_F(DosCallFaults, EveryFailedCallReportsItsErrno) {
       {"open again", "stat", EACCES, Dos_Access_Denied},
       {"open again", "stat", EIO, Dos_Read_Fault},
       {"open again", "fstat", EIO, Dos_Read_Fault},
+      {"open host", "stat", ENOENT, Dos_File_Not_Found},
+      {"open host", "stat", EIO, Dos_Read_Fault},
+      {"open host", "open", EACCES, Dos_Access_Denied},
       {"read", "read", EIO, Dos_Read_Fault},
       {"write", "write", EIO, Dos_Write_Fault},
       {"write", "write", ENOSPC, Dos_Short_Write},
@@ -576,6 +617,7 @@ TEST(DosFiles, TheServiceInUseCanBeReplaced) {
   EXPECT_EQ(&The_Files(), &Host_Files());
   struct Null_Files : File_Service {
     int Open(std::string_view, int&) override { return 4; }
+    int Open_Host_Path(std::string_view, Open_Mode, int&) override { return 4; }
     int Read(int, void*, int, int&) override { return 0; }
     int Write(int, const void*, int, int&) override { return 0; }
     int Seek(int, int64_t) override { return 0; }
