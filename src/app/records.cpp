@@ -127,6 +127,15 @@ class Game_File {
     if (done < b.size) Runtime_Error(platform::Dos_Short_Write, place);
   }
 
+  // A save writes its blocks in place only: into a file that another program has cut shorter
+  // than their end since the load, it would write past the end and change the file's length.
+  void Require_Length(int64_t end) {
+    int64_t length = 0;
+    std::string place = "checking the length of " + name_ + " before saving " + what_;
+    Check(Files().Length(handle_, length), place);
+    if (length < end) Runtime_Error(platform::Dos_Short_Read, place);
+  }
+
   void Seek(int64_t offset) {
     Check(Files().Seek(handle_, offset),
           "positioning to offset " + std::to_string(offset) + " in " + name_);
@@ -143,7 +152,11 @@ class Game_File {
 
  private:
   static platform::File_Service& Files() { return platform::The_Files(); }
-  static void Check(int code, const std::string& place) {
+  void Check(int code, const std::string& place) const {
+    // A failing device is named by the operation it stops: every step of a save is a write
+    // fault, every step of a load a read fault.
+    if (code == platform::Dos_Read_Fault || code == platform::Dos_Write_Fault)
+      code = saving_ ? platform::Dos_Write_Fault : platform::Dos_Read_Fault;
     if (code != platform::Dos_Ok) Runtime_Error(code, place);
   }
 
@@ -204,6 +217,7 @@ void LoadEmailGame() {
 void SaveScenario() {
   platform::Hold_Signals hold;
   Game_File file(Scenario, true);
+  file.Require_Length(sizeof R.ScenarioHeader + sizeof R.PlayerTable);
   for (const Block& b : Scenario_Blocks) file.Write(b);
   file.Flush();
   file.Close();
@@ -212,6 +226,7 @@ void SaveScenario() {
 void SaveEmailGame() {
   platform::Hold_Signals hold;
   Game_File file(Email_Game, true);
+  file.Require_Length(Eml_Prestige_Offset + sizeof R.TurnPrestige);
   for (const Block& b : Email_Blocks) file.Write(b);
   file.Seek(Eml_Prestige_Offset);
   file.Write(Prestige_Block);

@@ -1,6 +1,7 @@
 // The three operations as a user runs them in an 80x25 terminal: F1, F2 or F3, the file chosen
 // in the picker, the numbers typed, and the file's bytes afterwards.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -148,6 +149,25 @@ TEST_F(Operations, F3MakesTheEmailGameMulti) {
                                                              {11648, 4}}));
   Press({"Escape"});
   EXPECT_TRUE(Back_At_The_Menu()) << session.Screen();
+}
+
+TEST_F(Operations, ASaveIntoAGameCutShorterWhileItsFormIsOpenStopsAndWritesNothing) {
+  const std::string eml = Game_File(
+      12100, {{314, 3}, {411, 5}, {508, 0}, {524, 0}, {605, 0}, {621, 1}, {11648, 5}, {11649, 0}});
+  Write("GAME.EML", eml);
+  Press({"F3"});
+  ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
+  ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
+  ASSERT_EQ(truncate(Path("GAME.EML").c_str(), 1000), 0);  // another program cuts it
+  Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
+  ASSERT_TRUE(session.Wait_For_Exit()) << session.Screen();
+  EXPECT_EQ(session.Exit_Status(), 100);
+  std::string report = session.Screen();  // the report may run on over the next line
+  std::erase(report, '\n');
+  const size_t at = report.find("Runtime error 100 at checking the length of C:\\");
+  EXPECT_NE(at, std::string::npos) << report;
+  EXPECT_NE(report.find("\\GAME.EML before saving the e-mail game.", at), std::string::npos);
+  EXPECT_EQ(Read("GAME.EML"), eml.substr(0, 1000));
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // Pick_File on the fake console over real temporary directories, laid out as the application
 // lays it out: box at column 33, row 6, 13 rows of 3 names, no header, double frame.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 
 #include "picker/pick_file.h"
 #include "picker_fixture.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -444,6 +450,118 @@ TEST_F(Dialog_Test, WithSortingOffTheStartKeyStillSorts) {
   CountedString result;
   EXPECT_EQ(Pick(result), Pick_Chosen);
   EXPECT_EQ(result, dir.Dos() + "C.SCN");
+}
+
+TEST_F(Dialog_Test, TheLongFormatShowsWhatTheNamesLeftOnTheDisk) {
+  // The application's pick lists names only; switched to the long format it reads the rest.
+  dir.Make_File("locked.scn", "1234567");
+  chmod(dir.Host("locked.scn").c_str(), 0444);
+  dir.Make_File("open.scn", std::string(12345, 'x'));
+  PickerSettings.AllowToggle = 1;
+  console.Press(' ');
+  console.Then([&] {
+    auto row_of = [&](const std::string& name) {
+      for (int r = 1; r <= 25; ++r) {
+        std::string row = Bytes_At(1, r, 80);
+        if (row.find(name) != std::string::npos) return row;
+      }
+      return std::string();
+    };
+    EXPECT_NE(row_of("LOCKED.SCN         7").find("R  A"), std::string::npos);
+    EXPECT_NE(row_of("OPEN.SCN       12345").find("   A"), std::string::npos);
+    EXPECT_NE(row_of("..             <DIR>"), "");
+  });
+  console.Press(keys::Esc);
+  CountedString result;
+  EXPECT_EQ(Pick(result), Pick_Escaped);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Under_Address_Sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Under_Address_Sanitizer = true;
+#else
+constexpr bool Under_Address_Sanitizer = false;
+#endif
+#else
+constexpr bool Under_Address_Sanitizer = false;
+#endif
+
+// What the process uses now of what a limit counts: its address space, or its data.
+int64_t Usage_Of(int resource) {
+  std::ifstream statm("/proc/self/statm");
+  int64_t pages[6] = {};
+  for (int64_t& p : pages) statm >> p;
+  return (resource == RLIMIT_AS ? pages[0] : pages[5]) * sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(Dialog_Test, MemoryTheProcessCannotGetIsMemoryItMayNotTake) {
+  // Under a lowered address-space or data limit the large directory's list is cut, or the pick ends
+  // with the out-of-memory code; the picker still works afterwards, and what Max_Avail
+  // promises can be taken.
+  if (Under_Address_Sanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the space";
+  // Larger than what earlier tests of the process may have left free in its heap.
+  const int n = 20000;
+  dir.Make_Dir("big");
+  for (int i = 0; i < n; ++i) dir.Make_File("big/Long Campaign Name " + std::to_string(i) + ".scn");
+  Make_Files(2);
+  int ended = 0, whole = 0;
+  std::vector<std::pair<int, int64_t>> limits;  // resource, room in KB
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    for (int64_t kb = 512; kb <= 8192; kb += 1024) limits.push_back({resource, kb});
+    limits.push_back({resource, 65536});
+  }
+  for (const auto& [resource, room_kb] : limits) {
+    SCOPED_TRACE((resource == RLIMIT_AS ? "address space, room " : "data, room ") +
+                 std::to_string(room_kb) + " KB");
+    const fake::Child_Result child = fake::In_Child([&] {
+      std::string out;
+      rlimit limit{};
+      getrlimit(resource, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(Usage_Of(resource) + room_kb * 1024);
+      if (setrlimit(resource, &limit) != 0) return std::string("no limit");
+      platform::Reset_Memory();
+      // What Max_Avail promises can be taken, in blocks of the size the modules take.
+      const int64_t promised = platform::Max_Avail();
+      std::vector<void*> blocks;
+      bool kept = true;
+      for (int64_t got = 0; kept && got + 4096 <= promised; got += 4096) {
+        blocks.push_back(std::malloc(4096));
+        kept = blocks.back() != nullptr;
+      }
+      for (void* b : blocks) std::free(b);
+      out += kept ? "kept " : "broken ";
+      try {
+        int16_t code = -7;
+        CountedString result;
+        console.Press(keys::Esc);
+        Pick_File(result, "big\\*.scn", code);
+        out += std::to_string(code) + " " + std::to_string(OutOfMemory) + " ";
+        if (console.Script_Empty()) console.Press(keys::Esc);
+        Pick_File(result, "*.scn", code);  // a small directory: the picker works
+        out += std::to_string(code);
+      } catch (const std::bad_alloc&) {
+        out += "bad_alloc";
+      }
+      return out;
+    });
+    ASSERT_TRUE(child.exited && child.code == 0) << child.code << " " << child.out;
+    const std::string& out = child.out;
+    // The big list cut, or the pick ended for want of memory; or all of it. Either way the
+    // small directory is listed afterwards, unless there is too little for any list.
+    const std::string escaped = std::to_string(Pick_Escaped);
+    const std::string no_memory = std::to_string(Pick_No_Memory);
+    if (out == "kept " + no_memory + " 1 " + escaped)
+      ++ended;
+    else if (out == "kept " + escaped + " 0 " + escaped)
+      ++whole;
+    else if (out != "kept " + escaped + " 1 " + escaped &&
+             out != "kept " + no_memory + " 1 " + no_memory)
+      ADD_FAILURE() << out;
+  }
+  EXPECT_GT(ended, 0);
+  EXPECT_GT(whole, 0);
 }
 
 // The default settings: long format with a header, Space and Alt-Z allowed.

@@ -131,6 +131,39 @@ TEST_F(Windows_Test, ChangeDirectory) {
   EXPECT_EQ(Tones(800, 200), 1);
 }
 
+TEST_F(Windows_Test, TheParentOfARelativeDirectoryIsTheCurrentOne) {
+  const auto go_to_sub = [&] {
+    console.Press(pick_keys::Alt_C);
+    console.Press(keys::Alt_D);
+    console.Type("sub\\*.scn\r");
+    console.Then([&] {
+      EXPECT_EQ(Bytes_At(35, 6, 10), "SUB\\*.SCN\xCD");  // the frame after it
+      EXPECT_TRUE(Listed("INNER.SCN"));
+    });
+  };
+  const auto in_the_current_directory = [&] {
+    console.Then([&] {
+      EXPECT_EQ(Bytes_At(35, 6, 6), "*.SCN\xCD");
+      EXPECT_TRUE(Listed("GAME.SCN"));
+      EXPECT_TRUE(Listed("SUB"));
+      EXPECT_FALSE(Listed("INNER.SCN"));
+    });
+  };
+  go_to_sub();
+  console.Press(keys::Enter);  // ".."
+  in_the_current_directory();
+  go_to_sub();
+  console.Press(pick_keys::Alt_B);
+  in_the_current_directory();
+  console.Press(keys::Enter);  // ".." of the current directory: its parent
+  console.Then([&] { EXPECT_EQ(Bytes_At(35, 6, 9), "..\\*.SCN\xCD"); });
+  console.Press(pick_keys::Alt_B);  // and its parent by key, however short the text
+  console.Then([&] { EXPECT_EQ(Bytes_At(35, 6, 12), "..\\..\\*.SCN\xCD"); });
+  console.Press(keys::Esc);
+  CountedString result;
+  EXPECT_EQ(Pick(result), Pick_Escaped);
+}
+
 TEST_F(Windows_Test, TypedNames) {
   PickerSettings.AllowTyping = 1;
   struct Case {

@@ -67,6 +67,12 @@ int Fault_Files::Identity(int, platform::File_Identity& id) {
   return Dos_Ok;
 }
 
+int Fault_Files::Length(int, int64_t& length) {
+  if (int e = Step("length")) return e;
+  length = static_cast<int64_t>(bytes.size());
+  return Dos_Ok;
+}
+
 int Fault_Files::Open_Again(const platform::File_Identity& id, int& handle) {
   if (int e = Step("open " + id.host_path)) return e;
   if (!(id == identity)) return platform::Dos_File_Not_Found;
