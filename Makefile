@@ -10,7 +10,8 @@ CMAKE_ARGS ?=
 WERROR   ?= OFF
 SANITIZE ?= OFF
 
-.PHONY: run test bench install deps-run deps-test configure-release configure-test clean fuzz
+.PHONY: run test bench install demo readme-screen deps-run deps-test configure-release \
+        configure-test clean fuzz
 
 deps-run:
 	@tools/deps.sh run
@@ -26,6 +27,12 @@ run: configure-release
 	cmake --build $(BUILD) --target korvelin -j $(JOBS)
 	./$(BUILD)/korvelin
 
+# The program in a fresh temporary directory of made-up game files (tools/demo.sh); it needs a
+# terminal, so no test target calls it.
+demo: configure-release
+	cmake --build $(BUILD) --target korvelin korvelin-samples -j $(JOBS)
+	@tools/demo.sh $(BUILD)
+
 configure-test: deps-test
 	cmake -S . -B $(BUILD) -DKORVELIN_TESTS=ON -DKORVELIN_BENCH=ON \
 	  -DKORVELIN_WERROR=$(WERROR) -DKORVELIN_SANITIZE=$(SANITIZE) $(CMAKE_ARGS) >/dev/null
@@ -33,6 +40,11 @@ configure-test: deps-test
 test: configure-test
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Rewrites the main screen in README.md from what the program draws (an end-to-end test checks it).
+readme-screen: configure-test
+	cmake --build $(BUILD) --target e2e_tests -j $(JOBS)
+	KORVELIN_UPDATE_README=1 ./$(BUILD)/e2e_tests --gtest_filter='Readme.*'
 
 bench: configure-test
 	cmake --build $(BUILD) -j $(JOBS)
