@@ -6,7 +6,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: tools/demo.sh BUILD_DIR}" && pwd)
 
 # A plain 8.3 name, so that the picker shows the directory as it is.
-dir=$(mktemp -d /tmp/KVDXXXXX)
+dir=$(mktemp -d "${TMPDIR:-/tmp}/KVDXXXXX")
 echo "Demo files in $dir:"
 "$build/korvelin-samples" "$dir"
 echo "Try F1 on FOUR.SCN, then F3 on FOUR.EML with the four numbers F1 showed, F10; Esc quits."
