@@ -19,14 +19,17 @@ class Make_Eml : public Operation_Test {
   // The first turn of a game started from a prepared scenario: players 3 and 4 without code;
   // the turn-state bytes hold values the operation never writes, so that every write shows.
   void Load_Game(uint16_t turn = 5) {
-    std::string file = Random_File(12000);
-    Put_Players(file, 314, {3, 5, 0, 0}, {0, 0, 0, 1});
-    for (size_t done : {269, 275, 281, 287}) Put(file, done, 0x77);
-    for (size_t present : {280, 286}) Put(file, present, 0x55);
-    for (size_t flag_copy : {284, 290}) Put(file, flag_copy, 0x66);
-    Put_Word(file, 11648, turn);
-    for (int p = 0; p < 4; ++p) Put_Word(file, 11668 + 4 * p, 100 * (p + 1));
-    Load("X.EML", file, LoadEmailGame);
+    auto unwritten = [](uint16_t prestige) {
+      return samples::Turn_Player{
+          .present = 0x55, .done = 0x77, .flag_copy = 0x66, .prestige = prestige};
+    };
+    Load("X.EML",
+         samples::File_Bytes(samples::Email_Game{
+             .players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}},
+             .turn_players = {unwritten(100), unwritten(200), unwritten(300), unwritten(400)},
+             .turn = turn,
+             .size = 12000}),
+         LoadEmailGame);
   }
   // The changes an accepted form makes with start player 1 and nothing typed: the flags
   // copied, everyone finished, the turn back by one (5 -> 4).

@@ -11,6 +11,7 @@
 #include "app/records.h"
 #include "app_fixture.h"
 #include "support/temp_dir.h"
+#include "tools/samples.h"
 
 class Operation_Test : public App_Test {
  protected:
