@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,11 +124,10 @@ TEST_F(Demo, TheWalkthroughOfTheReadme) {
 
   ASSERT_TRUE(session.Wait_For_Exit()) << session.Screen();
   EXPECT_EQ(session.Exit_Status(), 0);
-  std::smatch found;
-  const std::string screen = session.Screen();
-  ASSERT_TRUE(std::regex_search(screen, found, std::regex("The demo files are in (\\S+)")))
-      << screen;
-  const std::string dir = found[1];
+  const std::string screen = session.Screen(), said = "The demo files are in ";
+  const size_t at = screen.find(said);
+  ASSERT_NE(at, std::string::npos) << screen;
+  const std::string dir = screen.substr(at + said.size(), screen.find('\n', at) - at - said.size());
   EXPECT_TRUE(dir.starts_with(session.Temporary_Directory() + "/KVD")) << dir;
 
   std::map<std::string, std::map<size_t, int>> expected = {
@@ -142,10 +140,10 @@ TEST_F(Demo, TheWalkthroughOfTheReadme) {
         {280, 1},   // player 3 present
         {286, 1},   // player 4 present
         {284, 1},   // player 3's flag copied
-        {275, 1},   // players 2 to 4 have moved in turn 0...
+        {275, 1},   // start player 1: all four done in the turn before...
         {281, 1},
         {287, 1},
-        {11648, 0}}},  // ...so the game goes on at turn 1, player 1
+        {11648, 0}}},  // ...which is 0
   };
   for (const samples::Sample_File& f : samples::Demo_Files())
     EXPECT_EQ(Changes(dir + "/" + f.name, f.bytes), expected.at(f.name)) << f.name;
