@@ -21,9 +21,6 @@ const std::string Readme_Path = std::string(KORVELIN_SOURCE_DIR) + "/README.md";
 const std::string Demo_Script = std::string(KORVELIN_SOURCE_DIR) + "/tools/demo.sh";
 const std::string Build_Dir = std::filesystem::path(KORVELIN_SAMPLES).parent_path();
 
-const std::string Screen_Begin = "<!-- main screen: begin -->";
-const std::string Screen_End = "<!-- main screen: end -->";
-
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -31,14 +28,17 @@ std::string Read(const std::string& path) {
   return s.str();
 }
 
-// The README's main screen block (between the markers, inside a code fence), if it has one.
-std::optional<std::string> Readme_Screen(const std::string& readme, size_t* begin = nullptr,
-                                         size_t* end = nullptr) {
-  const size_t b = readme.find(Screen_Begin), e = readme.find(Screen_End);
-  if (b == std::string::npos || e == std::string::npos || e < b) return std::nullopt;
-  if (begin != nullptr) *begin = b + Screen_Begin.size() + 1;
+// The README's block between "<!-- NAME: begin -->" and "<!-- NAME: end -->", inside a text
+// fence, if it has one; begin and end get where the fence starts and ends.
+std::optional<std::string> Readme_Block(const std::string& readme, const std::string& name,
+                                        size_t* begin = nullptr, size_t* end = nullptr) {
+  const std::string open_mark = "<!-- " + name + ": begin -->\n";
+  const size_t b = readme.find(open_mark), e = readme.find("<!-- " + name + ": end -->");
+  if (b == std::string::npos || e == std::string::npos || e < b + open_mark.size())
+    return std::nullopt;
+  if (begin != nullptr) *begin = b + open_mark.size();
   if (end != nullptr) *end = e;
-  std::string block = readme.substr(b + Screen_Begin.size() + 1, e - b - Screen_Begin.size() - 1);
+  const std::string block = readme.substr(b + open_mark.size(), e - b - open_mark.size());
   const std::string fence_open = "```text\n", fence_close = "```\n";
   if (block.size() < fence_open.size() + fence_close.size() || !block.starts_with(fence_open) ||
       !block.ends_with(fence_close))
@@ -60,13 +60,13 @@ TEST(Readme, TheMainScreenBlockIsWhatTheProgramDraws) {
   const std::string readme = Read(Readme_Path);
   size_t begin = 0, end = 0;
   if (std::getenv("KORVELIN_UPDATE_README") != nullptr) {  // make readme-screen
-    ASSERT_TRUE(Readme_Screen(readme, &begin, &end)) << "no block in " << Readme_Path;
+    ASSERT_TRUE(Readme_Block(readme, "main screen", &begin, &end)) << "no block in " << Readme_Path;
     std::ofstream(Readme_Path, std::ios::binary) << readme.substr(0, begin) << "```text\n"
                                                  << drawn << "```\n"
                                                  << readme.substr(end);
     return;
   }
-  const std::optional<std::string> block = Readme_Screen(readme);
+  const std::optional<std::string> block = Readme_Block(readme, "main screen");
   ASSERT_TRUE(block) << "no main screen block in " << Readme_Path;
   const std::vector<std::string> want = Lines(*block), got = Lines(drawn);
   EXPECT_EQ(want.size(), got.size());
