@@ -1,5 +1,5 @@
 // Any bytes, cut into reads at any times, never crash the key parser nor leave it holding bytes
-// once their time is up.
+// once their time is up; what a paste gives is never a control or extended key.
 #include "platform/key_parser.h"
 
 #include <cstddef>
@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   parser.Expire(now + 1000, events);
   if (parser.Deadline() != -1) std::abort();
-  for (const platform::Input_Event& e : events)
+  for (const platform::Input_Event& e : events) {
     if (e.kind == platform::Input_Event::Mouse && (e.mouse.column < 1 || e.mouse.row < 1))
       std::abort();
+    if (e.pasted && (e.key.ch < 32 || e.key.ch == 127)) std::abort();  // a paste is text only
+  }
   return 0;
 }

@@ -12,7 +12,10 @@ check() { have_pkg "$1" || need+=("$1"); }
 
 for p in cmake make g++ libncurses-dev; do check "$p"; done
 if [ "$what" = test ]; then
-  for p in libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev procps; do
+  # kitty-terminfo: xterm-kitty, the one terminal type of the end-to-end matrix that ncurses-base
+  # does not describe
+  for p in libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev procps \
+    kitty-terminfo; do
     check "$p"
   done
 fi

@@ -197,6 +197,11 @@ void Emit_Mouse(Mouse_Report::Kind kind, int button, long column, long row,
   out.push_back(e);
 }
 
+// The button a motion report's button bits name: 3 is none.
+int Held_Button(long b) {
+  return (b & 3) == 3 ? -1 : static_cast<int>(b & 3);
+}
+
 // The button byte of the X10 and urxvt reports (32 already taken off).
 void Emit_Legacy_Mouse(long b, long column, long row, std::vector<Input_Event>& out) {
   if (b < 0 || (b & 128)) return;
@@ -204,7 +209,7 @@ void Emit_Legacy_Mouse(long b, long column, long row, std::vector<Input_Event>& 
     if ((b & 3) < 2)
       Emit_Mouse((b & 3) ? Mouse_Report::Wheel_Down : Mouse_Report::Wheel_Up, 0, column, row, out);
   } else if (b & 32) {
-    Emit_Mouse(Mouse_Report::Motion, 0, column, row, out);
+    Emit_Mouse(Mouse_Report::Motion, Held_Button(b), column, row, out);
   } else if ((b & 3) == 3) {
     Emit_Mouse(Mouse_Report::Release, -1, column, row, out);
   } else {
@@ -281,7 +286,7 @@ void Emit_Csi(const Csi& c, unsigned extra, std::vector<Input_Event>& out) {
       if ((b & 3) < 2 && c.final == 'M')
         Emit_Mouse((b & 3) ? Mouse_Report::Wheel_Down : Mouse_Report::Wheel_Up, 0, x, y, out);
     } else if (b & 32) {
-      Emit_Mouse(Mouse_Report::Motion, 0, x, y, out);
+      Emit_Mouse(Mouse_Report::Motion, Held_Button(b), x, y, out);
     } else if ((b & 3) != 3) {
       Emit_Mouse(c.final == 'M' ? Mouse_Report::Press : Mouse_Report::Release,
                  static_cast<int>(b & 3), x, y, out);
@@ -299,6 +304,11 @@ void Emit_Csi(const Csi& c, unsigned extra, std::vector<Input_Event>& out) {
     case '@': {
       if (c.final == '~' && c.Param(0, 0) == 27 && c.n == 3)  // xterm modifyOtherKeys
         return Emit_Character(c.Param(2, -1), Mods_From(c.Param(1, 1)) | extra, out);
+      if (c.final == '~' && c.n == 1 && (c.p[0] == 200 || c.p[0] == 201)) {
+        Input_Event e;
+        e.kind = c.p[0] == 200 ? Input_Event::Paste_Begin : Input_Event::Paste_End;
+        return out.push_back(e);
+      }
       if (c.n > 2 || (c.final != '~' && c.n > 1)) return;
       bool shifted;
       Named k = Named_Of_Number(c.Param(0, 0), shifted);
@@ -551,7 +561,23 @@ void Key_Parser::Expire(int64_t now_ms, std::vector<Input_Event>& out) {
   if (!held_.empty() && now_ms >= Deadline()) Decode(true, out);
 }
 
+void Key_Parser::Mark_Paste(std::vector<Input_Event>& out, size_t first) {
+  size_t kept = first;
+  for (size_t i = first; i < out.size(); ++i) {
+    Input_Event e = out[i];
+    if (e.kind == Input_Event::Paste_Begin || e.kind == Input_Event::Paste_End) {
+      in_paste_ = e.kind == Input_Event::Paste_Begin;
+    } else if (in_paste_ && e.kind == Input_Event::Key && !(e.key == Pc_Key{27, 0})) {
+      if (e.key.ch < 32 || e.key.ch == 127) continue;  // a control key, or an extended one
+      e.pasted = true;
+    }
+    out[kept++] = e;
+  }
+  out.resize(kept);
+}
+
 void Key_Parser::Decode(bool final, std::vector<Input_Event>& out) {
+  const size_t first = out.size();
   size_t pos = 0;
   while (pos < held_.size()) {
     if (skipping_) {
@@ -572,6 +598,7 @@ void Key_Parser::Decode(bool final, std::vector<Input_Event>& out) {
     skipping_ = step.skip;
   }
   held_.erase(0, pos);
+  Mark_Paste(out, first);
 }
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 // of xterm and its descendants (CSI and SS3, `CSI 1;m X` modifiers), tmux and screen, the Linux
 // console (`CSI [A` ... for F1-F5), rxvt-unicode (`CSI 11~` ..., `$` `^` `@` suffixes), kitty's
 // `CSI ... u`, xterm's modifyOtherKeys (`CSI 27;m;c~`), Alt as an Esc prefix or as the eighth bit,
-// and the SGR, urxvt and X10 mouse reports.
+// and the SGR, urxvt and X10 mouse reports, and bracketed paste (`CSI 200~` ... `CSI 201~`).
 //
 // Keys come out as the BIOS gives them: a character, or character 0 with a scan code. A sequence
 // that is cut short, malformed or unknown gives nothing at all, never a different key.
@@ -28,17 +28,24 @@ struct Pc_Key {
 struct Mouse_Report {
   enum Kind : uint8_t { Press, Release, Motion, Wheel_Up, Wheel_Down };
   Kind kind = Motion;
-  int button = 0;  // 0 left, 1 middle, 2 right; -1 on a release that does not say which
+  // 0 left, 1 middle, 2 right; -1 on a release that does not say which. A motion report names
+  // the button held during the move, or -1 when none is down.
+  int button = 0;
   int column = 1;
   int row = 1;
   friend bool operator==(const Mouse_Report&, const Mouse_Report&) = default;
 };
 
 struct Input_Event {
-  enum Kind : uint8_t { Key, Mouse };
+  // Paste_Begin and Paste_End enclose the keys of one paste.
+  enum Kind : uint8_t { Key, Mouse, Paste_Begin, Paste_End };
   Kind kind = Key;
   Pc_Key key;
   Mouse_Report mouse;
+  // The key is text from a paste. A paste gives characters only: its control characters and
+  // any key sequences in it are dropped (a pasted line end must not act as Enter), except Esc,
+  // which comes through unmarked so that the user can always get out.
+  bool pasted = false;
   friend bool operator==(const Input_Event&, const Input_Event&) = default;
 };
 
@@ -62,8 +69,11 @@ class Key_Parser {
 
  private:
   void Decode(bool final, std::vector<Input_Event>& out);
+  // The events from `first` on, seen through the paste in progress.
+  void Mark_Paste(std::vector<Input_Event>& out, size_t first);
 
   bool utf8_;
+  bool in_paste_ = false;
   std::string held_;
   int64_t held_since_ = 0;
   bool skipping_ = false;  // the rest of an overlong sequence is being dropped

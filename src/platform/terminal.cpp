@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/key_parser.h"
@@ -28,17 +30,19 @@ constexpr std::string_view Enter_Modes =
     "\x1b[?25l"                                     // no cursor until a frame shows one
     "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"  // every mouse motion, in SGR reports
     "\x1b[?1036s\x1b[?1036h"                        // xterm: keep the user's meta mode, Alt as Esc
-    "\x1b[>1u";                                     // kitty: Esc and Alt keys unambiguous
+    "\x1b[>1u"                                      // kitty: Esc and Alt keys unambiguous
+    "\x1b[?2004h";                                  // a paste comes marked as one
 
 std::string Leave_Modes(const Output_Caps& caps) {
-  return std::string("\x1b[<u") + "\x1b[?1036r" + "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l" +
-         caps.exit_acs + "\x1b[0m" +
+  return std::string("\x1b[?2004l") + "\x1b[<u" + "\x1b[?1036r" +
+         "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l" + caps.exit_acs + "\x1b[0m" +
          (caps.linux_console ? "\x1b[?0c" : "\x1b[0 q") +  // the user's own cursor shape
          "\x1b[?25h" + "\x1b[?1049l";
 }
 
 constexpr int Screen_Rows_Shown = 25;
-constexpr size_t Key_Buffer_Size = 256;  // bytes; a key beyond it is lost, as on a full BIOS buffer
+// The BIOS keyboard buffer holds 15 keys; one typed into a full buffer is lost.
+constexpr size_t Key_Buffer_Size = 15;
 
 int64_t Now_Ms() {
   timespec ts{};
@@ -138,19 +142,23 @@ class Terminal final : public Console {
 
   // --- keyboard ---
   bool Key_Available() override {
-    if (keys_.empty()) Pump(0);
-    return !keys_.empty();
+    if (!Key_Waiting()) Pump(0);
+    return Key_Waiting();
   }
   int Read_Key() override {
-    Flush();
-    while (keys_.empty()) Pump(-1);
-    int k = keys_.front();
+    if (!Key_Waiting()) {
+      Flush();  // only a read that has to wait shows the screen: a burst of keys draws once
+      while (!Key_Waiting()) Pump(-1);
+    }
+    if (scan_ >= 0) return std::exchange(scan_, -1);
+    Pc_Key k = keys_.front().key;
     keys_.pop_front();
-    return k;
+    if (k.ch == 0) scan_ = k.scan;
+    return k.ch;
   }
   void Wait_Input() override {
     Flush();
-    while (keys_.empty() && !mouse_.Wake_Pending()) Pump(-1);
+    while (!Key_Waiting() && !mouse_.Wake_Pending()) Pump(-1);
     mouse_.Take_Wake();
   }
 
@@ -165,13 +173,22 @@ class Terminal final : public Console {
 
   // --- speaker and timer ---
   void Sound(int hertz) override {
-    if (hertz > 0) bell_ = true;  // rung with the next frame; the terminal decides how long
+    if (hertz <= 0) return;
+    bell_ = true;  // rung with the next frame; the terminal decides how long
+    sounding_ = true;
   }
-  void No_Sound() override {}
+  void No_Sound() override { sounding_ = false; }
+  // A delay while a tone sounds is the tone's length, and the terminal's bell has a length of
+  // its own: such a delay ends as soon as a key waits. So a burst of refused keys (a paste)
+  // rings once and costs no time, and the key after it is read at once.
   void Delay(int milliseconds) override {
+    if (sounding_ && Key_Available()) return;
     Flush();
     int64_t end = Now_Ms() + milliseconds;
-    for (int64_t left; (left = end - Now_Ms()) > 0;) Pump(static_cast<int>(left));
+    for (int64_t left; (left = end - Now_Ms()) > 0;) {
+      Pump(static_cast<int>(left));
+      if (sounding_ && Key_Waiting()) break;
+    }
   }
 
   // --- leaving ---
@@ -193,6 +210,8 @@ class Terminal final : public Console {
   }
 
  private:
+  bool Key_Waiting() const { return scan_ >= 0 || !keys_.empty(); }
+
   void Clear_Memory() {
     for (Cell& c : memory_) c = Cell{' ', 7};
     column_ = row_ = 1;
@@ -220,6 +239,7 @@ class Terminal final : public Console {
   void Enter() {
     Set_Raw();
     sink_.Write(Enter_Modes);
+    mouse_.Resume();
     Read_Size();
     writer_.Invalidate();
     entered_ = true;
@@ -287,14 +307,38 @@ class Terminal final : public Console {
     int left = std::max(0, (columns_ - Screen_Columns) / 2);
     int top = std::max(0, (rows_ - Text_Rows()) / 2);
     for (const Input_Event& e : events) {
-      if (e.kind == Input_Event::Mouse) {
-        mouse_.Apply(e.mouse, std::clamp(e.mouse.column - left, 1, Screen_Columns),
-                     std::clamp(e.mouse.row - top, 1, Text_Rows()));
-      } else if (keys_.size() + 2 <= Key_Buffer_Size) {
-        keys_.push_back(e.key.ch);
-        if (e.key.ch == 0) keys_.push_back(e.key.scan);
+      switch (e.kind) {
+        case Input_Event::Mouse:
+          mouse_.Apply(e.mouse, std::clamp(e.mouse.column - left, 1, Screen_Columns),
+                       std::clamp(e.mouse.row - top, 1, Text_Rows()));
+          break;
+        case Input_Event::Paste_Begin:
+          pasted_ = 0;
+          break;
+        case Input_Event::Paste_End:
+          break;
+        case Input_Event::Key:
+          mouse_.Forget_Buttons();
+          Queue_Key(e.key, e.pasted);
+          break;
       }
     }
+  }
+
+  // A paste types into the keyboard buffer as fast as keys can come, with no one reading: at
+  // most a buffer's worth of it gets in, the rest is lost as on a PC. A key typed by hand is
+  // never lost to a paste: in a full buffer it takes the place of the last pasted key.
+  void Queue_Key(Pc_Key key, bool pasted) {
+    if (pasted) {
+      if (keys_.size() >= Key_Buffer_Size || pasted_ >= Key_Buffer_Size) return;
+      ++pasted_;
+    } else if (keys_.size() >= Key_Buffer_Size) {
+      auto last =
+          std::find_if(keys_.rbegin(), keys_.rend(), [](const Queued_Key& k) { return k.pasted; });
+      if (last == keys_.rend()) return;
+      keys_.erase(std::next(last).base());
+    }
+    keys_.push_back({key, pasted});
   }
 
   void Handle_Signals() {
@@ -302,6 +346,7 @@ class Terminal final : public Console {
     while (int sig = Take_Signal()) {
       switch (sig) {
         case SIGWINCH:
+          mouse_.Resume();
           Read_Size();
           Flush();
           break;
@@ -320,6 +365,7 @@ class Terminal final : public Console {
           // Continued after a stop we did not see coming: the shell may have reset the
           // terminal's settings, and what it shows is not known.
           if (entered_) {
+            mouse_.Resume();
             Set_Raw();
             Read_Size();
             writer_.Invalidate();
@@ -349,9 +395,16 @@ class Terminal final : public Console {
   Fd_Sink sink_;
   Key_Parser parser_;
   Virtual_Mouse mouse_;
-  std::deque<uint8_t> keys_;
+  struct Queued_Key {
+    Pc_Key key;
+    bool pasted;
+  };
+  std::deque<Queued_Key> keys_;  // the keyboard buffer
+  int scan_ = -1;                // the scan code of an extended key whose 0 was read
+  size_t pasted_ = 0;            // keys of the paste under way that got into the buffer
   bool entered_ = false;
   bool bell_ = false;
+  bool sounding_ = false;
   int columns_ = Screen_Columns, rows_ = Screen_Rows_Shown;
 
   Cell memory_[Max_Screen_Rows * Screen_Columns];
@@ -367,13 +420,19 @@ void Restore_At_Exit() {
 
 std::unique_ptr<Console> Open_Terminal_On(int in_fd, int out_fd, bool handle_signals,
                                           std::string& why) {
+  Output_Caps caps = Read_Output_Caps(out_fd);
+  if (caps.cannot_address) {
+    const char* term = std::getenv("TERM");
+    why = std::string("TERM=") + (term != nullptr ? term : "") +
+          " cannot place the cursor; a full-screen terminal is needed";
+    return nullptr;
+  }
   termios saved{};
   if (tcgetattr(in_fd, &saved) != 0) {
     why = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     return nullptr;
   }
-  auto terminal =
-      std::make_unique<Terminal>(in_fd, out_fd, saved, Read_Output_Caps(out_fd), handle_signals);
+  auto terminal = std::make_unique<Terminal>(in_fd, out_fd, saved, caps, handle_signals);
   if (!terminal->Start(why)) return nullptr;
   return terminal;
 }

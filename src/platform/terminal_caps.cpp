@@ -28,9 +28,23 @@ bool Locale_Is_Utf8() {
   return utf8;
 }
 
+// A string capability as the bytes to send: terminfo's padding ($<5>) is for terminals on
+// slow lines and is left out.
 std::string String_Cap(const char* name) {
   char* s = tigetstr(name);
-  return s != nullptr && s != reinterpret_cast<char*>(-1) ? std::string(s) : std::string();
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  std::string bytes(s);
+  for (size_t at; (at = bytes.find("$<")) != std::string::npos;) {
+    size_t end = bytes.find('>', at);
+    if (end == std::string::npos) break;
+    bytes.erase(at, end + 1 - at);
+  }
+  return bytes;
+}
+
+bool Has_String_Cap(const char* name) {
+  char* s = tigetstr(name);
+  return s != nullptr && s != reinterpret_cast<char*>(-1);
 }
 
 }  // namespace
@@ -45,6 +59,7 @@ Output_Caps Read_Output_Caps(int fd) {
     caps.colours = Output_Caps::Eight;
     return caps;
   }
+  caps.cannot_address = !Has_String_Cap("cup");
   int colours = tigetnum("colors");
   caps.colours = colours >= 16  ? Output_Caps::Sixteen
                  : colours >= 8 ? Output_Caps::Eight
@@ -57,6 +72,16 @@ Output_Caps Read_Output_Caps(int fd) {
       caps.acsc.clear();  // no way in and out of the set: ASCII stand-ins only
       caps.enter_acs.clear();
       caps.exit_acs.clear();
+    } else if (caps.enter_acs == "\x0e") {
+      // Shift-Out draws lines only once enacs has made the line set G1, and G1 would then stay
+      // so after the program (a terminal starts with ASCII there, the Linux console with the
+      // line set). Designating that set as G0 draws the same and leaves G1 alone; ESC ( B puts
+      // G0 back to the ASCII every terminal starts with.
+      std::string init = String_Cap("enacs");
+      size_t at = init.find("\x1b)");
+      char set = at != std::string::npos && at + 2 < init.size() ? init[at + 2] : '0';
+      caps.enter_acs = std::string("\x1b(") + set;
+      caps.exit_acs = "\x1b(B";
     }
   }
   del_curterm(cur_term);

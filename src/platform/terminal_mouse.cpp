@@ -51,6 +51,12 @@ bool Virtual_Mouse::Apply(const Mouse_Report& report, int column, int row) {
       changed = true;
       break;
     case Mouse_Report::Motion:
+      // A move with no button down lets go of any button whose release was lost. A move with
+      // a button down presses nothing: only a press report does.
+      if (report.button < 0) {
+        changed = changed || held_ != 0;
+        held_ = 0;
+      }
       break;
   }
   wake_ = wake_ || changed;
@@ -81,6 +87,19 @@ int Virtual_Mouse::Presses(int button) {
 void Virtual_Mouse::Set_Pos(int x, int y) {
   x_ = std::clamp(x, 0, max_x_);
   y_ = std::clamp(y, 0, max_y_);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void Virtual_Mouse::Forget_Buttons() {
+  held_ = 0;
+}
+
+void Virtual_Mouse::Resume() {
+  held_ = 0;
+  has_last_ = false;
 }
 
 }  // namespace platform

@@ -32,6 +32,13 @@ class Virtual_Mouse {
   // Presses of a button (Button_Left, Button_Right) since the last call for it.
   int Presses(int button);
   void Set_Pos(int x, int y);
+  // The buttons count as up. A release can be lost (the terminal stopped reporting while the
+  // program was away, or the pointer left its window); a key typed, or a motion report with no
+  // button down, is taken as the sign that the hand let go. A press not yet read still reads once.
+  void Forget_Buttons();
+  // Back on the terminal after a stop or a change of size: no button is known to be down, and
+  // the next report's cell is where the pointer starts again rather than a jump from the last.
+  void Resume();
   // Something changed, or a wheel step waits, since the last Take_Wake: a wait for input ends.
   // Taken by the wait itself, so that a waiter that never reads the mouse does not spin.
   void Take_Wake() { wake_ = false; }

@@ -26,6 +26,8 @@ struct Output_Caps {
   bool utf8 = true;
   // Without UTF-8: terminfo's line-drawing pairs (acsc) and the switches into and out of that set.
   std::string acsc, enter_acs, exit_acs;
+  // terminfo knows the terminal and says it cannot move its cursor (a hardcopy or `dumb` one).
+  bool cannot_address = false;
   bool linux_console = false;  // the Linux console sets cursor shapes with CSI ? N c
 };
 

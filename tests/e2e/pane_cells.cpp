@@ -57,6 +57,16 @@ void Apply_Sgr(const std::string& params, Pane_Cell& pen) {
     }
   }
 }
+// tmux marks cells drawn from the VT100 line-drawing set with Shift-Out ... Shift-In; this is
+// what each of that set's letters shows.
+std::string Line_Drawing_Glyph(char c) {
+  static const std::string From = "jklmnqtuvwx`a0fgyz{}~";
+  static const char* const To[] = {"┘", "┐", "┌", "└", "┼", "─", "├", "┤", "┴", "┬", "│",
+                                   "◆", "▒", "█", "°", "±", "≤", "≥", "π", "£", "·"};
+  size_t at = From.find(c);
+  return at == std::string::npos ? std::string(1, c) : To[at];
+}
+
 }  // namespace
 
 const Pane_Cell& Pane_Cells::At(int column, int row) const {
@@ -76,9 +86,13 @@ Pane_Cells Parse_Capture(const std::string& s) {
   Pane_Cells out;
   out.rows.emplace_back();
   Pane_Cell pen;
+  bool line_set = false;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == '\n') {
+    if (c == 0x0E || c == 0x0F) {
+      line_set = c == 0x0E;
+      ++i;
+    } else if (c == '\n') {
       out.rows.emplace_back();
       ++i;
     } else if (c == 0x1B && i + 1 < s.size() && s[i + 1] == '[') {
@@ -91,7 +105,7 @@ Pane_Cells Parse_Capture(const std::string& s) {
     } else {
       int n = Utf8_Length(c);
       Pane_Cell cell = pen;
-      cell.ch = s.substr(i, n);
+      cell.ch = line_set && n == 1 ? Line_Drawing_Glyph(s[i]) : s.substr(i, n);
       out.rows.back().push_back(cell);
       i += n;
     }

@@ -27,6 +27,7 @@ struct Pane_Cells {
   std::string Text(int column, int row, int count) const;
 };
 
+// Cells tmux drew from the VT100 line-drawing set come back as the lines they show.
 Pane_Cells Parse_Capture(const std::string& capture_with_escapes);
 
 // The DOS attribute a cell shows, read back through the ANSI mapping the program uses (DOS

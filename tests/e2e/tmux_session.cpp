@@ -121,6 +121,16 @@ void Tmux_Session::Send_Text(const std::string& text) {
   Tmux("send-keys -t e2e -l " + Shell_Quote(text));
 }
 
+void Tmux_Session::Send_Bytes(const std::string& bytes) {
+  std::string line = "send-keys -t e2e -H";
+  for (unsigned char b : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02x", b);
+    line += hex;
+  }
+  Tmux(line);
+}
+
 std::string Tmux_Session::Screen() {
   return Tmux("capture-pane -p -t e2e");
 }

@@ -41,6 +41,8 @@ class Tmux_Session {
   void Send_Keys(const std::vector<std::string>& keys);
   // Characters as they are.
   void Send_Text(const std::string& text);
+  // Bytes exactly as given (a terminal's escape sequences), past tmux's key names.
+  void Send_Bytes(const std::string& bytes);
   // The pane's text (capture-pane -p), or with its colours and attributes (-e).
   std::string Screen();
   std::string Screen_With_Escapes();

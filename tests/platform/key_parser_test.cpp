@@ -25,6 +25,18 @@ Input_Event Ext(int scan) {
   return e;
 }
 
+Input_Event Pasted(int ch) {
+  Input_Event e = Ch(ch);
+  e.pasted = true;
+  return e;
+}
+
+Input_Event Paste(Input_Event::Kind begin_or_end) {
+  Input_Event e;
+  e.kind = begin_or_end;
+  return e;
+}
+
 Input_Event Mouse(Mouse_Report::Kind kind, int button, int column, int row) {
   Input_Event e;
   e.kind = Input_Event::Mouse;
@@ -36,7 +48,10 @@ std::string Show(const std::vector<Input_Event>& events) {
   std::string s;
   for (const Input_Event& e : events) {
     if (e.kind == Input_Event::Key)
-      s += e.key.ch ? "ch " + std::to_string(e.key.ch) : "scan " + std::to_string(e.key.scan);
+      s += std::string(e.pasted ? "pasted " : "") +
+           (e.key.ch ? "ch " + std::to_string(e.key.ch) : "scan " + std::to_string(e.key.scan));
+    else if (e.kind != Input_Event::Mouse)
+      s += e.kind == Input_Event::Paste_Begin ? "paste {" : "} paste";
     else
       s += "mouse " + std::to_string(e.mouse.kind) + " b" + std::to_string(e.mouse.button) + " " +
            std::to_string(e.mouse.column) + "," + std::to_string(e.mouse.row);
@@ -217,8 +232,9 @@ const std::vector<Case>& Cases() {
       {"sgr left release", "\x1b[<0;10;5m", {Mouse(K::Release, 0, 10, 5)}},
       {"sgr right press", "\x1b[<2;3;4M", {Mouse(K::Press, 2, 3, 4)}},
       {"sgr ctrl-left press", "\x1b[<16;3;4M", {Mouse(K::Press, 0, 3, 4)}},
-      {"sgr motion", "\x1b[<35;11;5M", {Mouse(K::Motion, 0, 11, 5)}},
+      {"sgr motion, no button down", "\x1b[<35;11;5M", {Mouse(K::Motion, -1, 11, 5)}},
       {"sgr drag", "\x1b[<32;12;5M", {Mouse(K::Motion, 0, 12, 5)}},
+      {"sgr drag with the right button", "\x1b[<34;12;5M", {Mouse(K::Motion, 2, 12, 5)}},
       {"sgr wheel up", "\x1b[<64;1;1M", {Mouse(K::Wheel_Up, 0, 1, 1)}},
       {"sgr wheel down", "\x1b[<65;200;100M", {Mouse(K::Wheel_Down, 0, 200, 100)}},
       {"sgr wheel sideways", "\x1b[<66;1;1M", {}},
@@ -233,9 +249,23 @@ const std::vector<Case>& Cases() {
       {"x10 wheel down",
        std::string("\x1b[M") + char(97) + char(33) + char(33),
        {Mouse(K::Wheel_Down, 0, 1, 1)}},
+      {"x10 motion, no button down",
+       std::string("\x1b[M") + char(67) + char(42) + char(37),
+       {Mouse(K::Motion, -1, 10, 5)}},
       {"urxvt left press", "\x1b[32;10;5M", {Mouse(K::Press, 0, 10, 5)}},
+      // bracketed paste: characters only, marked; Esc stays the user's way out
+      {"paste, then a typed key",
+       "\x1b[200~a\xc3\xa9\x1b[201~c",
+       {Paste(Input_Event::Paste_Begin), Pasted('a'), Pasted(130), Paste(Input_Event::Paste_End),
+        Ch('c')}},
+      {"paste drops line ends, tabs and key sequences",
+       "\x1b[200~a\r\n\tb\x7f\x1b[A\x1bOP\x1bx\x1b[201~",
+       {Paste(Input_Event::Paste_Begin), Pasted('a'), Pasted('b'), Paste(Input_Event::Paste_End)}},
+      {"esc in a paste",
+       "\x1b[200~a\x1b[27u\x1b[201~",
+       {Paste(Input_Event::Paste_Begin), Pasted('a'), Ch(27), Paste(Input_Event::Paste_End)}},
       // mixed in one read
-      {"key, mouse, key", "a\x1b[<35;2;2Mb", {Ch('a'), Mouse(K::Motion, 0, 2, 2), Ch('b')}},
+      {"key, mouse, key", "a\x1b[<35;2;2Mb", {Ch('a'), Mouse(K::Motion, -1, 2, 2), Ch('b')}},
       {"sequence then a lone esc", "\x1b[A\x1b", {Ext(72), Ch(27)}, true},
   };
   return cases;

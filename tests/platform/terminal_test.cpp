@@ -8,10 +8,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -110,18 +112,19 @@ struct Pty_Terminal : ::testing::Test {
 
 TEST_F(Pty_Terminal, EntersAllModesAndRawKeysAndLeavesThemInReverse) {
   Open();
-  EXPECT_EQ(Sent_Through("\x1b[>1u"),
+  EXPECT_EQ(Sent_Through("\x1b[?2004h"),
             "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1036s"
-            "\x1b[?1036h\x1b[>1u");
+            "\x1b[?1036h\x1b[>1u\x1b[?2004h");
   termios raw = Settings();
   EXPECT_FALSE(raw.c_lflag & ICANON);
   EXPECT_FALSE(raw.c_lflag & ECHO);
   EXPECT_TRUE(raw.c_lflag & ISIG) << "Ctrl-C and Ctrl-Z still work";
   EXPECT_FALSE(raw.c_iflag & ICRNL);
   con->Restore();
-  EXPECT_EQ(Sent_Through("\x1b[?1049l"),
-            "\x1b[<u\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q"
-            "\x1b[?25h\x1b[?1049l");
+  EXPECT_EQ(
+      Sent_Through("\x1b[?1049l"),
+      "\x1b[?2004l\x1b[<u\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q"
+      "\x1b[?25h\x1b[?1049l");
   termios cooked = Settings();
   EXPECT_TRUE(cooked.c_lflag & ICANON);
   EXPECT_TRUE(cooked.c_lflag & ECHO);
@@ -131,7 +134,7 @@ TEST_F(Pty_Terminal, EntersAllModesAndRawKeysAndLeavesThemInReverse) {
 
 TEST_F(Pty_Terminal, VideoMemoryIsShownOnlyWhenTheProgramWaits) {
   Open();
-  Sent_Through("\x1b[>1u");
+  Sent_Through("\x1b[?2004h");
   Write_Text(10, 5, "HELLO");
   EXPECT_EQ(Sent_Now(), "") << "drawing alone sends nothing";
   con->Delay(1);
@@ -168,6 +171,48 @@ TEST_F(Pty_Terminal, TerminalTypeAndLocaleChooseModeColoursAndGlyphs) {
     EXPECT_NE(Sent_Through("Y").find(c.cells), std::string::npos);
     Close();
   }
+}
+
+// Where terminfo switches to the line-drawing set by Shift-Out, which draws lines only once that
+// set is made G1, the set is made G0 instead: the same lines, and G1 is left as it was. Every way
+// out puts G0 back to ASCII. (vt220's switches carry terminfo padding, which is not sent.)
+TEST_F(Pty_Terminal, TheLineDrawingSetIsSwitchedInAsG0AndSwitchedBackOnLeave) {
+  for (const char* term :
+       {"screen", "tmux-256color", "vt100", "linux", "xterm", "rxvt-unicode", "vt220"}) {
+    SCOPED_TRACE(term);
+    Open(80, 25, term, "C");
+    con->Video_Memory()[0] = {218, 0x07};
+    con->Video_Memory()[1] = {'Y', 0x07};
+    con->Delay(1);
+    std::string frame = Sent_Through("Y");
+    EXPECT_NE(frame.find("\x1b(0l\x1b(BY"), std::string::npos) << frame;
+    EXPECT_EQ(frame.find_first_of("\x0e\x0f"), std::string::npos) << "no Shift-Out or Shift-In";
+    con->Restore();
+    EXPECT_NE(Sent_Through("\x1b[?1049l").find("\x1b[?1000l\x1b(B\x1b[0m"), std::string::npos);
+    Close();
+  }
+}
+
+// A terminal that cannot place its cursor is refused before anything is sent to it; one that
+// terminfo does not know gets the plain ANSI screen.
+TEST_F(Pty_Terminal, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  setenv("TERM", "dumb", 1);
+  winsize ws{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  std::string why;
+  EXPECT_EQ(platform::Open_Terminal_On(slave, slave, false, why), nullptr);
+  EXPECT_EQ(why, "TERM=dumb cannot place the cursor; a full-screen terminal is needed");
+  pollfd p{master, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 50), 0) << "nothing was written";
+  close(master);
+  close(slave);
+  master = slave = -1;
+
+  Open(80, 25, "no-such-terminal");
+  EXPECT_EQ(con->Video_Mode(), platform::Mode_Colour_80x25);
+  con->Video_Memory()[0] = {'Q', 0x1E};
+  con->Delay(1);
+  EXPECT_NE(Sent_Through("Q").find("\x1b[1;33;44mQ"), std::string::npos);
 }
 
 TEST_F(Pty_Terminal, LinuxConsoleCursorShapes) {
@@ -265,11 +310,34 @@ TEST_F(Pty_Terminal, EachWheelNotchIsOneStepOfThreeCells) {
 TEST_F(Pty_Terminal, AClickReadsAsDownOnceAndCountsOnePress) {
   Open();
   con->Mouse_Reset();
-  Type_Then_Read("\x1b[<0;10;10M\x1b[<0;10;10m\x1b[<2;10;10M");
+  Type("\x1b[<0;10;10M\x1b[<0;10;10m\x1b[<2;10;10M");
+  con->Wait_Input();
   EXPECT_EQ(con->Mouse_Read().buttons, 3) << "left clicked and let go, right held";
   EXPECT_EQ(con->Mouse_Read().buttons, 2);
   EXPECT_EQ(con->Mouse_Presses(platform::Button_Left), 1);
   EXPECT_EQ(con->Mouse_Presses(platform::Button_Left), 0);
+}
+
+// A release that never came must not hold the button down for ever.
+TEST_F(Pty_Terminal, AMoveWithNoButtonOrAKeyLetsGoOfAButtonWhoseReleaseWasLost) {
+  Open();
+  con->Mouse_Reset();
+  Type("\x1b[<0;40;13M");
+  con->Wait_Input();
+  EXPECT_EQ(con->Mouse_Read().buttons, 1);
+  Type("\x1b[<32;41;13M");  // dragged: still down
+  con->Wait_Input();
+  EXPECT_EQ(con->Mouse_Read().buttons, 1);
+  Type("\x1b[<35;42;13M");
+  con->Wait_Input();
+  EXPECT_EQ(con->Mouse_Read().buttons, 0) << "moved with no button down";
+
+  Type("\x1b[<2;42;13M");
+  con->Wait_Input();
+  EXPECT_EQ(con->Mouse_Read().buttons, 2);
+  Type_Then_Read("");
+  EXPECT_EQ(con->Mouse_Read().buttons, 0) << "a key typed";
+  EXPECT_EQ(con->Mouse_Presses(platform::Button_Right), 1);
 }
 
 TEST_F(Pty_Terminal, ScreenAndMouseAreCentredInALargeTerminal) {
@@ -291,6 +359,49 @@ TEST_F(Pty_Terminal, SmallTerminalGetsTheNotice) {
   std::string sent = Sent_Through("(now 60x20).");
   EXPECT_NE(sent.find("Please enlarge the terminal to 80x25"), std::string::npos) << sent;
   EXPECT_EQ(sent.find("Q"), std::string::npos);
+}
+
+// The PC's keyboard buffer: 15 keys. A paste fills it at most; a key typed after it still gets
+// in, in the place of the last pasted one.
+TEST_F(Pty_Terminal, APasteFillsTheKeyboardBufferAtMostAndTypedKeysStillGetIn) {
+  Open();
+  const std::string letters(40, 'p');
+  Type("\x1b[200~" + letters + "\x1b[201~\x1b[D\x1b[200~" + letters + "\x1b[201~z");
+  con->Delay(100);  // takes in all that came while nothing reads the keys
+  std::string got;
+  while (con->Key_Available()) got += std::to_string(con->Read_Key()) + " ";
+  std::string pasted;
+  for (int i = 0; i < 13; ++i) pasted += "112 ";
+  EXPECT_EQ(got, pasted + "0 75 122 ") << "Left and z took the places of two pasted keys";
+
+  Type(std::string(20, 't'));  // typed (or pasted where the terminal does not mark pastes)
+  con->Delay(100);
+  got.clear();
+  while (con->Key_Available()) got += static_cast<char>(con->Read_Key());
+  EXPECT_EQ(got, std::string(15, 't')) << "a full buffer takes no more";
+}
+
+// A tone's delay is the tone's length: with a key waiting it ends at once and draws nothing, so
+// a burst of refused keys costs no time and rings once.
+TEST_F(Pty_Terminal, ATonesDelayEndsAtOnceWhenAKeyIsWaiting) {
+  Open();
+  con->Delay(1);
+  Sent_Now();
+  Type("ab");
+  con->Delay(100);  // takes both keys in; nothing changed, so nothing is drawn
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(con->Key_Available());
+    Write_Text(1, 1, i == 0 ? "A" : "B");
+    con->Sound(750);
+    con->Delay(24 * 3600 * 1000);
+    con->No_Sound();
+    EXPECT_NE(con->Read_Key(), 0);
+  }
+  EXPECT_EQ(Sent_Now(), "") << "neither the tones' delays nor the reads with a key waiting drew";
+  con->Delay(1);
+  std::string frame = Sent_Now();
+  EXPECT_NE(frame.find("B"), std::string::npos);
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), '\a'), 1) << frame;
 }
 
 TEST_F(Pty_Terminal, SoundRingsTheBellWithTheNextFrame) {
