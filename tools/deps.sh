@@ -3,6 +3,7 @@
 # we are root; otherwise the exact command is printed and we stop.
 #   tools/deps.sh run    what building and running the program needs
 #   tools/deps.sh test   that, plus the test, benchmark, fuzz and end-to-end tools
+#   tools/deps.sh deb    that of run, plus what builds and checks the Debian package
 set -euo pipefail
 what=${1:-run}
 
@@ -18,6 +19,10 @@ if [ "$what" = test ]; then
     kitty-terminfo; do
     check "$p"
   done
+fi
+
+if [ "$what" = deb ]; then
+  for p in dpkg-dev lintian; do check "$p"; done
 fi
 
 [ ${#need[@]} -eq 0 ] && exit 0

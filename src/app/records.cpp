@@ -18,11 +18,30 @@ struct Loaded_File {
   bool known = false;
   platform::File_Identity id;
 } loaded;
+
+// How the command line names its file and hears of a failed step; unset for the screen program.
+struct Host_Naming {
+  bool by_host_path = false;
+  std::string host_path;
+  platform::Open_Mode mode = platform::Open_Mode::Read_Write;
+  FileErrorReport report = nullptr;
+} naming;
 }  // namespace
 
 void InitGameFileRecords() {
   GameFileRecords = GameFileBlocks{};
   loaded = Loaded_File{};
+  naming = Host_Naming{};
+}
+
+void NameGameFileByHostPath(std::string host_path, platform::Open_Mode mode) {
+  naming.by_host_path = true;
+  naming.host_path = std::move(host_path);
+  naming.mode = mode;
+}
+
+void ReportFileErrorsTo(FileErrorReport report) {
+  naming.report = report;
 }
 
 namespace {
@@ -39,6 +58,7 @@ std::string Shown(std::string_view path) {
 // The report of a failed file step. The real terminal is put back first so that the report
 // stands on the normal screen and the shell is usable afterwards.
 [[noreturn]] void Runtime_Error(int code, const std::string& place) {
+  if (naming.report != nullptr) naming.report(code, place);
   platform::Console& console = platform::The_Console();
   console.Restore();
   std::printf("Runtime error %d at %s.\n", code, place.c_str());
@@ -75,13 +95,19 @@ class Game_File {
   Game_File(const char* what, bool saving)
       : what_(what),
         saving_(saving),
-        name_(Shown(CurrentFileName)),
+        name_(naming.by_host_path ? "the file" : Shown(CurrentFileName)),
         opening_("opening " + name_ + (saving_ ? " to save " : " to load ") + what_) {
+    int handle = -1;
     if (saving_ && loaded.known) {
-      Check(Files().Open_Again(loaded.id, handle_), opening_);
+      Check(Files().Open_Again(loaded.id, handle), opening_);
+      handle_ = handle;
       return;
     }
-    Check(Files().Open(CurrentFileName, handle_), opening_);
+    const platform::Open_Mode mode = saving_ ? platform::Open_Mode::Read_Write : naming.mode;
+    Check(naming.by_host_path ? Files().Open_Host_Path(naming.host_path, mode, handle)
+                              : Files().Open(CurrentFileName, handle),
+          opening_);
+    handle_ = handle;
     platform::File_Identity id;
     Check(Files().Identity(handle_, id), opening_);
     if (!saving_) loaded = Loaded_File{true, id};
@@ -109,7 +135,9 @@ class Game_File {
   void Flush() { Check(Files().Flush(handle_), "flushing " + name_ + " to disk"); }
 
   void Close() {
-    Check(Files().Close(handle_),
+    const int handle = handle_;
+    handle_ = -1;
+    Check(Files().Close(handle),
           "closing " + name_ + (saving_ ? " after saving " : " after loading ") + what_);
   }
 
@@ -124,7 +152,33 @@ class Game_File {
   std::string name_;
   std::string opening_;
   int handle_ = -1;
+
+  // A report that returns to its caller by throwing leaves the file open; it is closed as the
+  // step unwinds, from the constructor too.
+  struct Close_On_Unwind {
+    const int& handle;
+    ~Close_On_Unwind() {
+      if (handle >= 0 && naming.report != nullptr) Files().Close(handle);
+    }
+  } closing_{handle_};
 };
+
+std::vector<BlockPlace> Layout_Of(std::initializer_list<Block> from_start, const Block* more) {
+  std::vector<BlockPlace> places;
+  int64_t offset = 0;
+  auto place = [&](const Block& b) {
+    const size_t in_records = static_cast<size_t>(
+        static_cast<const uint8_t*>(b.data) - reinterpret_cast<const uint8_t*>(&GameFileRecords));
+    places.push_back({offset, in_records, b.size});
+    offset += b.size;
+  };
+  for (const Block& b : from_start) place(b);
+  if (more != nullptr) {
+    offset = Eml_Prestige_Offset;
+    place(*more);
+  }
+  return places;
+}
 
 constexpr const char* Scenario = "the scenario";
 constexpr const char* Email_Game = "the e-mail game";
@@ -163,4 +217,13 @@ void SaveEmailGame() {
   file.Write(Prestige_Block);
   file.Flush();
   file.Close();
+}
+
+std::vector<BlockPlace> ScenarioLayout() {
+  return Layout_Of({Scenario_Blocks[0], Scenario_Blocks[1]}, nullptr);
+}
+
+std::vector<BlockPlace> EmailGameLayout() {
+  return Layout_Of({Email_Blocks[0], Email_Blocks[1], Email_Blocks[2], Email_Blocks[3]},
+                   &Prestige_Block);
 }

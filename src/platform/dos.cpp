@@ -244,6 +244,24 @@ class Host_File_Service final : public File_Service {
     return Open_Host(host, attr, handle);
   }
 
+  int Open_Host_Path(std::string_view host_path, Open_Mode mode, int& handle) override {
+    const std::string host(host_path);
+    struct stat st;
+    const size_t slash = host.rfind('/');
+    if (stat(host.c_str(), &st) != 0) {
+      // Missing: 2 when the directory it would be in is there ("x.scn" is in "."), else 3.
+      const int err = errno;
+      const std::string dir = slash == std::string::npos ? "." : host.substr(0, slash + 1);
+      return Dos_Error_Of(err, stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    }
+    if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
+    const std::string_view name =
+        std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
+    uint8_t attr = Attributes_Of(AT_FDCWD, host.c_str(), name, st);
+    if (mode == Open_Mode::Read) attr &= ~Attr_Read_Only;
+    return Open_Host(host, attr, handle, mode == Open_Mode::Read_Write);
+  }
+
   int Open_Again(const File_Identity& id, int& handle) override {
     struct stat st;
     if (id.host_path.empty() || stat(id.host_path.c_str(), &st) != 0) return Dos_File_Not_Found;
@@ -308,11 +326,11 @@ class Host_File_Service final : public File_Service {
   }
 
  private:
-  int Open_Host(const std::string& host, uint8_t attr, int& handle) {
+  int Open_Host(const std::string& host, uint8_t attr, int& handle, bool writing = true) {
     if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
     // Non-blocking, so that a FIFO put in the file's place since the lookup cannot hang us; the
     // check below refuses it at once.
-    int fd = open(host.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(host.c_str(), (writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Dos_Error_Of(errno);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -117,6 +117,13 @@ struct File_Identity {
   }
 };
 
+// How a file named by its host path is opened.
+enum class Open_Mode {
+  Read_Write,           // as Open: refused when read-only
+  Read,                 // for reading only: a read-only file opens too
+  Read_Where_Writable,  // refused exactly as Read_Write would be, but opened for reading only
+};
+
 // Handles of open files. Reads and writes report in `done` how many bytes they moved; a count
 // short of the request with result 0 means the end of the file (read) or a full disk (write).
 class File_Service {
@@ -124,6 +131,9 @@ class File_Service {
   virtual ~File_Service() = default;
   // Opens an existing regular file for reading and writing; never creates or truncates.
   virtual int Open(std::string_view dos_path, int& handle) = 0;
+  // The same for a file named by a host path, outside the DOS view: only a regular file opens
+  // (5 for anything else), 2 when it is missing, 3 when a directory on the way is.
+  virtual int Open_Host_Path(std::string_view host_path, Open_Mode mode, int& handle) = 0;
   virtual int Read(int handle, void* buffer, int count, int& done) = 0;
   virtual int Write(int handle, const void* buffer, int count, int& done) = 0;
   // Absolute position; beyond the end is allowed (a read there gets nothing).

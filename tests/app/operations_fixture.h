@@ -43,6 +43,20 @@ class Operation_Test : public App_Test {
     }
   }
 
+  // The first turn of an e-mail game started from a prepared scenario: players 3 and 4 without
+  // code; the turn-state bytes hold values the operation never writes, so that every write
+  // shows; prestige modifiers 100, 200, 300, 400.
+  static std::string First_Turn_Game(uint16_t turn) {
+    std::string file = Random_File(12000);
+    Put_Players(file, 314, {3, 5, 0, 0}, {0, 0, 0, 1});
+    for (size_t done : {269, 275, 281, 287}) Put(file, done, 0x77);
+    for (size_t present : {280, 286}) Put(file, present, 0x55);
+    for (size_t flag_copy : {284, 290}) Put(file, flag_copy, 0x66);
+    Put_Word(file, 11648, turn);
+    for (int p = 0; p < 4; ++p) Put_Word(file, 11668 + 4 * p, 100 * (p + 1));
+    return file;
+  }
+
   // Writes the file, names it as the pick does and loads it with the loader.
   void Load(const std::string& name, const std::string& bytes, void (*loader)()) {
     file_name = name;
@@ -62,12 +76,9 @@ class Operation_Test : public App_Test {
     return changed;
   }
 
-  // `length` cells from (column, row), as UTF-8.
+  // The former name of console.Text, for tests not yet moved to it.
   std::string Text(int column, int row, int length) const {
-    std::string bytes;
-    for (int c = column; c < column + length; ++c)
-      bytes += static_cast<char>(console.Char_At(c, row));
-    return fake::Utf8(bytes);
+    return console.Text(column, row, length);
   }
   bool Row_Has(int row, const std::string& text) const {
     return console.Row_Text(row).find(text) != std::string::npos;

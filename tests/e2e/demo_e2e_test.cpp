@@ -75,6 +75,16 @@ TEST(Readme, TheMainScreenBlockIsWhatTheProgramDraws) {
                                    << "  README: " << want[r] << "\n  screen: " << got[r];
 }
 
+// A block of `korvelin show` output cut into its files, each with its indented lines.
+std::vector<std::string> Shown_Files(const std::string& block) {
+  std::vector<std::string> files;
+  for (const std::string& line : Lines(block)) {
+    if (files.empty() || !line.starts_with(" ")) files.emplace_back();
+    files.back() += line + "\n";
+  }
+  return files;
+}
+
 // Offset -> new byte of every byte that differs from the file as generated.
 std::map<size_t, int> Changes(const std::string& path, const std::string& generated) {
   const std::string now = Read(path);
@@ -147,6 +157,22 @@ TEST_F(Demo, TheWalkthroughOfTheReadme) {
   };
   for (const samples::Sample_File& f : samples::Demo_Files())
     EXPECT_EQ(Changes(dir + "/" + f.name, f.bytes), expected.at(f.name)) << f.name;
+
+  // What the script printed before and after the program, as the README shows it.
+  const std::string printed = session.Tmux("capture-pane -p -J -S - -t e2e");
+  const size_t started = printed.find("In the program:");
+  const size_t ended = printed.find("What the demo files hold now:");
+  ASSERT_TRUE(started != std::string::npos && ended != std::string::npos) << printed;
+  const std::string readme = Read(Readme_Path);
+  for (auto [block, output] : {std::pair{"demo show before", printed.substr(0, started)},
+                               std::pair{"demo show after", printed.substr(ended)}}) {
+    const std::optional<std::string> shown = Readme_Block(readme, block);
+    ASSERT_TRUE(shown) << "no " << block << " block in " << Readme_Path;
+    for (const std::string& file : Shown_Files(*shown))
+      EXPECT_NE(output.find(file), std::string::npos) << block << ": the README has\n"
+                                                      << file << "the script printed\n"
+                                                      << output;
+  }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class Dialog_Test : public Pick_Test {
     return s;
   }
   // The name in list cell k (0-2) of list row r (1-13).
-  std::string Cell(int r, int k) const { return Trim(Bytes_At(35 + 14 * k, 6 + r, 12)); }
+  std::string Cell(int r, int k) const { return Trim(console.Text(35 + 14 * k, 6 + r, 12)); }
 
   // Where the page starts and where the bar stands, as indexes into `list`.
   struct Page {
@@ -74,20 +74,21 @@ TEST_F(Dialog_Test, EnterChoosesAFileAndTheScreenComesBack) {
   Paint_Screen();
   Set_Cursor_Shape(6, 7);
   Goto_XY(12, 3);
-  const std::vector<platform::Cell> before = console.Cells();
+  const fake::Region before = console.Snapshot();
+  const ScreenAttr beyond = console.Attr_At(76, 21);
   const std::vector<std::string> list = Listed(dir.Dos());
   ASSERT_EQ(list.size(), 6u);  // ".." and five files; NOTES.TXT does not match
 
   console.Then([&] {
-    EXPECT_EQ(fake::Utf8(Bytes_At(33, 6, 2)), "╔═");
-    EXPECT_EQ(fake::Utf8(Bytes_At(76, 20, 1)), "╝");
-    EXPECT_EQ(Bytes_At(35, 6, int(dir.Dos().size()) + 5), dir.Dos() + "*.scn");  // in the frame
+    EXPECT_EQ(console.Text(33, 6, 2), "╔═");
+    EXPECT_EQ(console.Text(76, 20, 1), "╝");
+    EXPECT_EQ(console.Text(35, 6, int(dir.Dos().size()) + 5), dir.Dos() + "*.scn");  // in the frame
     EXPECT_EQ(console.Attr_At(35, 6), Colour_Attr(15, 1));
     EXPECT_EQ((Shown(list)), (Page{1, 1}));
     EXPECT_EQ(console.Attr_At(34, 7), Bar);
     EXPECT_EQ(console.Attr_At(48, 7), Colour_Attr(15, 1));  // a file on blue
     EXPECT_EQ(Cell(2, 2), list[5]);
-    EXPECT_EQ(console.Attr_At(76, 21), before[20 * 80 + 75].attr);  // nothing beyond the box
+    EXPECT_EQ(console.Attr_At(76, 21), beyond);  // nothing beyond the box
   });
   console.Press(keys::Down);
   console.Press(keys::Right);
@@ -97,7 +98,7 @@ TEST_F(Dialog_Test, EnterChoosesAFileAndTheScreenComesBack) {
   CountedString result = "old";
   EXPECT_EQ(Pick(result), Pick_Chosen);
   EXPECT_EQ(result, dir.Dos() + list[4]);
-  EXPECT_TRUE(console.Cells() == before) << console.Screen_Text();
+  EXPECT_EQ(console.Snapshot(), before);
   EXPECT_EQ(console.cursor_column, 12);
   EXPECT_EQ(console.cursor_row, 3);
   EXPECT_EQ(console.cursor_first, 6);
@@ -263,20 +264,20 @@ TEST_F(Dialog_Test, EnteringADirectoryAndGoingBack) {
   console.Press(keys::Right);
   console.Press(keys::Enter);
   console.Then([&] {
-    EXPECT_EQ(Bytes_At(35, 6, int(dir.Dos().size()) + 9), dir.Dos() + "SUB\\*.scn");
+    EXPECT_EQ(console.Text(35, 6, int(dir.Dos().size()) + 9), dir.Dos() + "SUB\\*.scn");
     EXPECT_EQ(Cell(1, 0), "..");
     EXPECT_EQ(Cell(1, 1), "INNER.SCN");
     EXPECT_EQ((Shown(Listed(dir.Dos() + "SUB\\"))), (Page{1, 1}));
   });
   console.Press(keys::Enter);  // ".."
   console.Then([&] {
-    EXPECT_EQ(Bytes_At(35, 6, int(dir.Dos().size()) + 5), dir.Dos() + "*.scn");
+    EXPECT_EQ(console.Text(35, 6, int(dir.Dos().size()) + 5), dir.Dos() + "*.scn");
     EXPECT_EQ((Shown(list)), (Page{1, 1}));
   });
   console.Press(pick_keys::Alt_B);  // the parent by key
   console.Then([&] {
     std::string parent = Parent_Dir(dir.Dos());
-    EXPECT_EQ(Bytes_At(35, 6, int(parent.size()) + 5), parent + "*.scn");
+    EXPECT_EQ(console.Text(35, 6, int(parent.size()) + 5), parent + "*.scn");
   });
   console.Press(keys::Esc);
   CountedString result;
@@ -286,7 +287,7 @@ TEST_F(Dialog_Test, EnteringADirectoryAndGoingBack) {
 TEST_F(Dialog_Test, TheRootHasNoParentToGoTo) {
   fake::Scoped_Cwd root("/");
   console.Press(pick_keys::Alt_B);
-  console.Then([&] { EXPECT_EQ(Bytes_At(35, 6, 8), "C:\\*.QQQ"); });
+  console.Then([&] { EXPECT_EQ(console.Text(35, 6, 8), "C:\\*.QQQ"); });
   console.Press(keys::Esc);
   CountedString result;
   EXPECT_EQ(Pick(result, "*.QQQ"), Pick_Escaped);
@@ -317,7 +318,7 @@ TEST_F(Dialog_Test, KeysThatAreOffDoNothing) {
   console.Type("\xD0");
   console.Then([&] {
     EXPECT_EQ(console.Attr_At(48, 7), Bar);
-    EXPECT_EQ(fake::Utf8(Bytes_At(76, 20, 1)), "╝");
+    EXPECT_EQ(console.Text(76, 20, 1), "╝");
   });
   console.Press(keys::Enter);
   CountedString result;
@@ -340,7 +341,7 @@ TEST_F(Dialog_Test, AnEmptyListAsksForAName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    console.Then([&] { EXPECT_EQ(Bytes_At(24, 6, 30), "  No files  - enter filename  "); });
+    console.Then([&] { EXPECT_EQ(console.Text(24, 6, 30), "  No files  - enter filename  "); });
     c.keys(console);
     CountedString result = "x";
     EXPECT_EQ(Pick(result), c.code);
@@ -351,7 +352,7 @@ TEST_F(Dialog_Test, AnEmptyListAsksForAName) {
 TEST_F(Dialog_Test, OutOfMemory) {
   Make_Files(3);
   Paint_Screen();
-  const std::vector<platform::Cell> before = console.Cells();
+  const fake::Region before = console.Snapshot();
   const int64_t copy = 25 * 80 * 2;
   for (int64_t limit : {copy - 1, copy + Entry_Bytes}) {
     SCOPED_TRACE(limit);
@@ -361,7 +362,7 @@ TEST_F(Dialog_Test, OutOfMemory) {
     // No screen copy: nothing drawn and the result untouched; no room for the list: emptied.
     EXPECT_EQ(result, limit < copy ? "kept" : "");
     EXPECT_TRUE(OutOfMemory);
-    EXPECT_TRUE(console.Cells() == before);
+    EXPECT_EQ(console.Snapshot(), before);
     EXPECT_EQ(platform::Max_Avail(), limit);
   }
 }
@@ -369,14 +370,14 @@ TEST_F(Dialog_Test, OutOfMemory) {
 TEST_F(Dialog_Test, AnUnreadableCurrentDirectory) {
   Paint_Screen();
   Goto_XY(5, 5);
-  const std::vector<platform::Cell> before = console.Cells();
+  const fake::Region before = console.Snapshot();
   fake::Temp_Dir gone;
   fake::Scoped_Cwd in(gone.Path());
   ASSERT_EQ(rmdir(gone.Path().c_str()), 0);
   CountedString result = "kept";
   EXPECT_EQ(Pick(result), Pick_No_Directory);
   EXPECT_EQ(result, "kept");
-  EXPECT_TRUE(console.Cells() == before);
+  EXPECT_EQ(console.Snapshot(), before);
   EXPECT_EQ(console.cursor_column, 5);
   EXPECT_EQ(platform::Max_Avail(), platform::Default_Memory_Limit);
 }
@@ -451,8 +452,8 @@ TEST_F(Dialog_Test, FormatSwitchAndZoom) {
   for (int i = 1; i <= 42; ++i) dir.Make_File("n" + std::to_string(1000 + i) + ".scn");
   const std::vector<std::string> list = Listed(dir.Dos());
   ASSERT_EQ(list.size(), 43u);
-  auto long_name = [&](int row) { return Trim(Bytes_At(15, row, 12)); };
-  auto short_name = [&](int row, int k) { return Trim(Bytes_At(6 + 14 * k, row, 12)); };
+  auto long_name = [&](int row) { return Trim(console.Text(15, row, 12)); };
+  auto short_name = [&](int row, int k) { return Trim(console.Text(6 + 14 * k, row, 12)); };
 
   console.Press(pick_keys::Ctrl_End);
   console.Then([&] {
@@ -463,8 +464,8 @@ TEST_F(Dialog_Test, FormatSwitchAndZoom) {
   // boundary: entries 6-43, the bar on 43 in the fourth column of the last row.
   console.Press(' ');
   console.Then([&] {
-    EXPECT_EQ(fake::Utf8(Bytes_At(4, 5, 1)), "┌");
-    EXPECT_EQ(fake::Utf8(Bytes_At(75, 5, 1)), "┐");
+    EXPECT_EQ(console.Text(4, 5, 1), "┌");
+    EXPECT_EQ(console.Text(75, 5, 1), "┐");
     EXPECT_EQ(short_name(10, 0), list[5]);
     EXPECT_EQ(short_name(17, 2), list[42]);
     EXPECT_EQ(console.Attr_At(5 + 28, 17), Bar);
@@ -475,22 +476,22 @@ TEST_F(Dialog_Test, FormatSwitchAndZoom) {
   // Zoomed: down to row 25, 15 rows.
   console.Press(pick_keys::Alt_Z);
   console.Then([&] {
-    EXPECT_EQ(fake::Utf8(Bytes_At(4, 25, 1)), "└");
+    EXPECT_EQ(console.Text(4, 25, 1), "└");
     EXPECT_EQ(short_name(10, 0), list[5]);
     EXPECT_EQ(console.Attr_At(5, 17), Bar);
   });
   // Back to long, still zoomed: the page of the bar (entry 41) among pages of 15.
   console.Press(' ');
   console.Then([&] {
-    EXPECT_EQ(fake::Utf8(Bytes_At(13, 25, 1)), "└");
+    EXPECT_EQ(console.Text(13, 25, 1), "└");
     EXPECT_EQ(long_name(10), list[28]);  // 29-43
     EXPECT_EQ(console.Attr_At(14, 22), Bar);
   });
   // Unzoomed: 8 rows from 29, the bar brought up onto the page.
   console.Press(pick_keys::Alt_Z);
   console.Then([&] {
-    EXPECT_EQ(fake::Utf8(Bytes_At(13, 18, 1)), "└");
-    EXPECT_EQ(Bytes_At(13, 19, 5), "     ") << "the screen under the zoomed box is back";
+    EXPECT_EQ(console.Text(13, 18, 1), "└");
+    EXPECT_EQ(console.Text(13, 19, 5), "     ") << "the screen under the zoomed box is back";
     EXPECT_EQ(long_name(10), list[28]);
     EXPECT_EQ(console.Attr_At(14, 17), Bar);
   });

@@ -287,6 +287,42 @@ TEST_F(DosDisk, OpenRefusesWhatIsNotAWritableRegularFile) {
   EXPECT_EQ(f.Close(h), Dos_Ok);
 }
 
+TEST_F(DosDisk, OpenByHostPathKeepsTheRulesAndTheMode) {
+  File_Service& f = Host_Files();
+  struct Case {
+    std::string name;
+    int read_write, read, read_where_writable;
+  };
+  const Case cases[] = {
+      {"My Campaign.eml", Dos_Ok, Dos_Ok, Dos_Ok},  // any Linux name
+      {"locked.scn", Dos_Access_Denied, Dos_Ok, Dos_Access_Denied},
+      {"sub", Dos_Access_Denied, Dos_Access_Denied, Dos_Access_Denied},
+      {"pipe.scn", Dos_Access_Denied, Dos_Access_Denied, Dos_Access_Denied},  // no wait
+      {"dead.scn", Dos_File_Not_Found, Dos_File_Not_Found, Dos_File_Not_Found},
+      {"missing.scn", Dos_File_Not_Found, Dos_File_Not_Found, Dos_File_Not_Found},
+      {"none/x.scn", Dos_Path_Not_Found, Dos_Path_Not_Found, Dos_Path_Not_Found},
+      {"game.scn/x.scn", Dos_Path_Not_Found, Dos_Path_Not_Found, Dos_Path_Not_Found},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::pair<Open_Mode, int> modes[] = {
+        {Open_Mode::Read_Write, c.read_write},
+        {Open_Mode::Read, c.read},
+        {Open_Mode::Read_Where_Writable, c.read_where_writable}};
+    for (auto [mode, expected] : modes) {
+      int h = -1;
+      ASSERT_EQ(f.Open_Host_Path(dir.Host(c.name), mode, h), expected);
+      if (expected != Dos_Ok) continue;
+      // Only the read-write mode can write.
+      int done = 0;
+      EXPECT_EQ(f.Write(h, "x", 1, done) == Dos_Ok && done == 1, mode == Open_Mode::Read_Write);
+      EXPECT_EQ(f.Close(h), Dos_Ok);
+    }
+  }
+  EXPECT_EQ(dir.Read_File("locked.scn"), "locked");
+  EXPECT_NE(access(dir.Host("missing.scn").c_str(), F_OK), 0) << "never creates";
+}
+
 TEST(DosFiles, OpenAgainReachesTheSameFileOrNone) {
   fake::Temp_Dir dir;
   dir.Make_File("Game One.scn", "one");
@@ -319,6 +355,7 @@ TEST(DosFiles, TheServiceInUseCanBeReplaced) {
   EXPECT_EQ(&The_Files(), &Host_Files());
   struct Null_Files : File_Service {
     int Open(std::string_view, int&) override { return 4; }
+    int Open_Host_Path(std::string_view, Open_Mode, int&) override { return 4; }
     int Read(int, void*, int, int&) override { return 0; }
     int Write(int, const void*, int, int&) override { return 0; }
     int Seek(int, int64_t) override { return 0; }

@@ -23,6 +23,15 @@ int Fault_Files::Open(std::string_view dos_path, int& handle) {
   return Dos_Ok;
 }
 
+int Fault_Files::Open_Host_Path(std::string_view host_path, platform::Open_Mode mode, int& handle) {
+  if (mode == platform::Open_Mode::Read_Write) return Open(host_path, handle);
+  if (int e = Step("open " + std::string(host_path) + " to read")) return e;
+  opened_ = host_path;
+  position_ = 0;
+  handle = 7;
+  return Dos_Ok;
+}
+
 int Fault_Files::Read(int, void* buffer, int count, int& done) {
   done = 0;
   int e = Step("read " + std::to_string(count));

@@ -31,6 +31,8 @@ class Fault_Files : public platform::File_Service {
   std::function<void()> on_call;
 
   int Open(std::string_view dos_path, int& handle) override;
+  // Logged as "open PATH", or "open PATH to read" when the file is opened for reading only.
+  int Open_Host_Path(std::string_view host_path, platform::Open_Mode mode, int& handle) override;
   int Read(int handle, void* buffer, int count, int& done) override;
   int Write(int handle, const void* buffer, int count, int& done) override;
   int Seek(int handle, int64_t offset) override;
