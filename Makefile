@@ -39,8 +39,9 @@ demo: configure-release
 # The build type is named, so that a build directory left in Release by make run or make demo
 # is tested as always.
 configure-test: deps-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_TESTS=ON -DKORVELIN_BENCH=ON \
-	  -DKORVELIN_WERROR=$(WERROR) -DKORVELIN_SANITIZE=$(SANITIZE) $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_TESTS=ON \
+	  -DKORVELIN_BENCH=ON -DKORVELIN_WERROR=$(WERROR) -DKORVELIN_SANITIZE=$(SANITIZE) \
+	  $(CMAKE_ARGS) >/dev/null
 
 test: configure-test
 	cmake --build $(BUILD) -j $(JOBS)
