@@ -10,7 +10,8 @@ CMAKE_ARGS ?=
 WERROR   ?= OFF
 SANITIZE ?= OFF
 
-.PHONY: run test bench install deb deps-run deps-test deps-deb configure-release configure-test clean fuzz
+.PHONY: run test bench install deb demo readme-screen deps-run deps-test deps-deb \
+        configure-release configure-test clean fuzz
 
 deps-run:
 	@tools/deps.sh run
@@ -29,13 +30,27 @@ run: configure-release
 	cmake --build $(BUILD) --target korvelin -j $(JOBS)
 	./$(BUILD)/korvelin
 
+# The program in a fresh temporary directory of made-up game files (tools/demo.sh); it needs a
+# terminal, so no test target calls it.
+demo: configure-release
+	cmake --build $(BUILD) --target korvelin korvelin-samples -j $(JOBS)
+	@tools/demo.sh $(BUILD)
+
+# The build type is named, so that a build directory left in Release by make run or make demo
+# is tested as always.
 configure-test: deps-test
-	cmake -S . -B $(BUILD) -DKORVELIN_TESTS=ON -DKORVELIN_BENCH=ON \
-	  -DKORVELIN_WERROR=$(WERROR) -DKORVELIN_SANITIZE=$(SANITIZE) $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_TESTS=ON \
+	  -DKORVELIN_BENCH=ON -DKORVELIN_WERROR=$(WERROR) -DKORVELIN_SANITIZE=$(SANITIZE) \
+	  $(CMAKE_ARGS) >/dev/null
 
 test: configure-test
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Rewrites the main screen in README.md from what the program draws (an end-to-end test checks it).
+readme-screen: configure-test
+	cmake --build $(BUILD) --target e2e_tests -j $(JOBS)
+	KORVELIN_UPDATE_README=1 ./$(BUILD)/e2e_tests --gtest_filter='Readme.*'
 
 bench: configure-test
 	cmake --build $(BUILD) -j $(JOBS)

@@ -19,9 +19,10 @@ TEST_F(Operation_Forms, TheLinksOfEachFormMakeOneRing) {
     std::function<void()> load_and_run;
   };
   const Operation restore{"Restore", [this] {
-                            std::string file = Random_File(700);  // a prepared scenario
-                            Put_Players(file, 22, {3, 5, 0, 0}, {1, 0, 0, 1});
-                            Load("X.SCN", file, LoadScenario);
+                            Load("X.SCN",  // a prepared scenario
+                                 samples::File_Bytes(samples::Scenario{
+                                     .players = {{3, 1}, {5, 0}, {0, 0}, {0, 1}}, .size = 700}),
+                                 LoadScenario);
                             RestoreScenario();
                           }};
   const Operation make_eml{"Make EML multi", [this] {

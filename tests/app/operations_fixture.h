@@ -11,6 +11,7 @@
 #include "app/records.h"
 #include "app_fixture.h"
 #include "support/temp_dir.h"
+#include "tools/samples.h"
 
 class Operation_Test : public App_Test {
  protected:
@@ -46,14 +47,15 @@ class Operation_Test : public App_Test {
   // code; the turn-state bytes hold values the operation never writes, so that every write
   // shows; prestige modifiers 100, 200, 300, 400.
   static std::string First_Turn_Game(uint16_t turn) {
-    std::string file = Random_File(12000);
-    Put_Players(file, 314, {3, 5, 0, 0}, {0, 0, 0, 1});
-    for (size_t done : {269, 275, 281, 287}) Put(file, done, 0x77);
-    for (size_t present : {280, 286}) Put(file, present, 0x55);
-    for (size_t flag_copy : {284, 290}) Put(file, flag_copy, 0x66);
-    Put_Word(file, 11648, turn);
-    for (int p = 0; p < 4; ++p) Put_Word(file, 11668 + 4 * p, 100 * (p + 1));
-    return file;
+    auto unwritten = [](uint16_t prestige) {
+      return samples::Turn_Player{
+          .present = 0x55, .done = 0x77, .flag_copy = 0x66, .prestige = prestige};
+    };
+    return samples::File_Bytes(samples::Email_Game{
+        .players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}},
+        .turn_players = {unwritten(100), unwritten(200), unwritten(300), unwritten(400)},
+        .turn = turn,
+        .size = 12000});
   }
 
   // Writes the file, names it as the pick does and loads it with the loader.

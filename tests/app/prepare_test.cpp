@@ -15,44 +15,42 @@ using Prepare = Operation_Test;
 TEST_F(Prepare, ClearsPlayers3And4AndShowsTheirNumbersOrRefuses) {
   struct Case {
     const char* name;
-    uint8_t codes[4], flags[4];
+    samples::Scenario file;
     const char* count_line;
     const char* numbers;  // row 17 of the number box; nullptr: refused, no box
     std::map<size_t, int> changes;
   } cases[] = {
       {"four players",
-       {3, 5, 7, 12},
-       {0, 1, 1, 0},
+       {.players = {{3, 0}, {5, 1}, {7, 1}, {12, 0}}, .size = 600},
        "Scenario is a 4 player scenario.",
        "│7 │1 │12│0 │",
        {{216, 0}, {313, 0}}},
       {"player 4 empty",
-       {3, 5, 9, 0},
-       {0, 0, 0, 1},
+       {.players = {{3, 0}, {5, 0}, {9, 0}, {0, 1}}, .size = 600},
        "Scenario is a 3 player scenario.",
        "│9 │0 │0 │1 │",
        {{216, 0}}},
       {"player 2 empty: 3 and 4 are cleared all the same",
-       {3, 0, 31, 4},
-       {1, 1, 1, 1},
+       {.players = {{3, 1}, {0, 1}, {31, 1}, {4, 1}}, .size = 600},
        "Scenario is a 3 player scenario.",
        "│31│1 │4 │1 │",
        {{216, 0}, {313, 0}}},
-      {"two players", {3, 5, 0, 0}, {1, 1, 1, 1}, "Scenario is a 2 player scenario.", nullptr, {}},
-      {"only players 3 and 4: two, refused",
-       {0, 0, 7, 12},
-       {1, 1, 1, 0},
+      {"two players",
+       {.players = {{3, 1}, {5, 1}, {0, 1}, {0, 1}}, .size = 600},
        "Scenario is a 2 player scenario.",
        nullptr,
        {}},
-      {"no player", {0, 0, 0, 0}, {0, 0, 0, 0}, "Scenario is a 0 player scenario.", nullptr, {}},
+      {"only players 3 and 4: two, refused",
+       {.players = {{0, 1}, {0, 1}, {7, 1}, {12, 0}}, .size = 600},
+       "Scenario is a 2 player scenario.",
+       nullptr,
+       {}},
+      {"no player", {.players = {}, .size = 600}, "Scenario is a 0 player scenario.", nullptr, {}},
   };
   const auto before = console.Snapshot();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string file = Random_File(600);
-    Put_Players(file, 22, c.codes, c.flags);
-    Load("X.SCN", file, LoadScenario);
+    Load("X.SCN", samples::File_Bytes(c.file), LoadScenario);
 
     fake::Region shown;
     console.Then([&] {
@@ -94,9 +92,8 @@ TEST_F(Prepare, ClearsPlayers3And4AndShowsTheirNumbersOrRefuses) {
 }
 
 TEST_F(Prepare, AFailedSaveStopsTheProgramWithTheWindowUp) {
-  std::string file = Random_File(410);
-  Put_Players(file, 22, {1, 2, 3, 4}, {0, 0, 0, 0});
-  Load("X.SCN", file, LoadScenario);
+  Load("X.SCN", samples::File_Bytes(samples::Scenario{.players = {{1, 0}, {2, 0}, {3, 0}, {4, 0}}}),
+       LoadScenario);
   ASSERT_EQ(chmod(dir.Host("X.SCN").c_str(), 0444), 0);  // write-protected after the load
   try {
     PrepareScenario();

@@ -15,9 +15,10 @@ class Restore : public Operation_Test {
  protected:
   // A prepared scenario: players 1 and 2, the flags of 3 and 4 still as they were.
   void Load_Prepared() {
-    std::string file = Random_File(700);
-    Put_Players(file, 22, {3, 5, 0, 0}, {1, 0, 0, 1});
-    Load("X.SCN", file, LoadScenario);
+    Load("X.SCN",
+         samples::File_Bytes(
+             samples::Scenario{.players = {{3, 1}, {5, 0}, {0, 0}, {0, 1}}, .size = 700}),
+         LoadScenario);
   }
   // 7, 1, 12, 0 into the four fields, ending in field 4.
   void Type_Numbers() {
@@ -77,21 +78,19 @@ TEST_F(Restore, EscOrTheRightButtonWritesNothingAndShowsNoBox) {
 
 TEST_F(Restore, AScenarioWithoutExactlyTwoPlayersIsRefused) {
   struct Case {
-    uint8_t codes[4];
+    samples::Scenario file;
     const char* count_line;
     bool already_multiplayer;
   } cases[] = {
-      {{1, 2, 3, 4}, "Scenario is a 4 player scenario.", true},
-      {{1, 2, 3, 0}, "Scenario is a 3 player scenario.", true},
-      {{0, 2, 0, 0}, "Scenario is a 1 player scenario.", false},
-      {{0, 0, 0, 0}, "Scenario is a 0 player scenario.", false},
+      {{.players = {{1, 0}, {2, 0}, {3, 0}, {4, 0}}}, "Scenario is a 4 player scenario.", true},
+      {{.players = {{1, 0}, {2, 0}, {3, 0}, {0, 0}}}, "Scenario is a 3 player scenario.", true},
+      {{.players = {{0, 0}, {2, 0}, {0, 0}, {0, 0}}}, "Scenario is a 1 player scenario.", false},
+      {{}, "Scenario is a 0 player scenario.", false},
   };
   const auto before = console.Snapshot();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count_line);
-    std::string file = Random_File(410);
-    Put_Players(file, 22, c.codes, {0, 0, 0, 0});
-    Load("X.SCN", file, LoadScenario);
+    Load("X.SCN", samples::File_Bytes(c.file), LoadScenario);
     console.Type("7");
     console.Press(keys::F10);
     console.Then([&] {

@@ -113,9 +113,10 @@ class Command_Line : public Operation_Test {
 };
 
 TEST_F(Command_Line, PrepareWritesWhatF1Writes) {
-  std::string scenario = Random_File(700);
-  Put_Players(scenario, 22, {3, 5, 7, 12}, {0, 1, 1, 0});
-  Load("X.SCN", scenario, LoadScenario);
+  Load("X.SCN",
+       samples::File_Bytes(
+           samples::Scenario{.players = {{3, 0}, {5, 1}, {7, 1}, {12, 0}}, .size = 700}),
+       LoadScenario);
   console.Press(keys::Esc);
   PrepareScenario();
   const std::string by_screen = dir.Read_File("X.SCN");
@@ -142,9 +143,10 @@ TEST_F(Command_Line, PrepareWritesWhatF1Writes) {
 }
 
 TEST_F(Command_Line, RestoreWritesWhatF2Writes) {
-  std::string scenario = Random_File(700);
-  Put_Players(scenario, 22, {3, 5, 0, 0}, {1, 0, 0, 1});
-  Load("X.SCN", scenario, LoadScenario);
+  Load("X.SCN",
+       samples::File_Bytes(
+           samples::Scenario{.players = {{3, 1}, {5, 0}, {0, 0}, {0, 1}}, .size = 700}),
+       LoadScenario);
   console.Type("7\t1\t12\t");
   console.Press(keys::Backspace);  // field 4 held the flag 1
   console.Type("0");

@@ -5,24 +5,18 @@
 
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "e2e/pane_cells.h"
 #include "e2e/tmux_session.h"
+#include "tools/samples.h"
 
 namespace {
 
 const std::string Korvelin = KORVELIN_BINARY;
 
-std::string Game_File(size_t size, std::map<size_t, uint8_t> bytes) {
-  std::mt19937 random(11);
-  std::string s(size, '\0');
-  for (char& c : s) c = static_cast<char>(random() & 0xFF);
-  for (auto [offset, value] : bytes) s[offset] = static_cast<char>(value);
-  return s;
-}
+using samples::File_Bytes;
 
 struct Operations : ::testing::Test {
   e2e::Tmux_Session session{{Korvelin, ""}};
@@ -63,17 +57,19 @@ struct Operations : ::testing::Test {
 };
 
 TEST_F(Operations, EscInThePickerLeavesTheMenuAsItWas) {
-  Write("X.SCN", Game_File(410, {{22, 1}, {119, 2}, {216, 3}, {313, 4}}));
+  const std::string scn =
+      File_Bytes(samples::Scenario{.players = {{1, 0}, {2, 0}, {3, 0}, {4, 0}}});
+  Write("X.SCN", scn);
   Press({"F1"});
   ASSERT_TRUE(session.Wait_For_Text("X.SCN")) << session.Screen();
   Press({"Escape"});
   EXPECT_TRUE(Back_At_The_Menu()) << session.Screen();
-  EXPECT_EQ(Read("X.SCN"), Game_File(410, {{22, 1}, {119, 2}, {216, 3}, {313, 4}}));
+  EXPECT_EQ(Read("X.SCN"), scn);
 }
 
 TEST_F(Operations, F1PreparesAFourPlayerScenario) {
-  const std::string scn = Game_File(
-      900, {{22, 3}, {38, 0}, {119, 5}, {135, 1}, {216, 7}, {232, 1}, {313, 12}, {329, 0}});
+  const std::string scn =
+      File_Bytes(samples::Scenario{.players = {{3, 0}, {5, 1}, {7, 1}, {12, 0}}, .size = 900});
   Write("X.SCN", scn);
   Press({"F1"});
   ASSERT_TRUE(session.Wait_For_Text("X.SCN")) << session.Screen();
@@ -97,7 +93,7 @@ TEST_F(Operations, F1PreparesAFourPlayerScenario) {
 
 TEST_F(Operations, F2RestoresAPreparedScenarioWithTheTypedNumbers) {
   const std::string scn =
-      Game_File(900, {{22, 3}, {119, 5}, {216, 0}, {232, 0}, {313, 0}, {329, 1}});
+      File_Bytes(samples::Scenario{.players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}}, .size = 900});
   Write("X.SCN", scn);
   Press({"F2"});
   ASSERT_NO_FATAL_FAILURE(Pick_The_File("X.SCN"));
@@ -111,24 +107,15 @@ TEST_F(Operations, F2RestoresAPreparedScenarioWithTheTypedNumbers) {
 }
 
 TEST_F(Operations, F3MakesTheEmailGameMulti) {
-  const std::string eml = Game_File(12000, {{269, 0x77},
-                                            {275, 0x77},
-                                            {281, 0x77},
-                                            {287, 0x77},
-                                            {280, 0x55},
-                                            {286, 0x55},
-                                            {284, 0x66},
-                                            {290, 0x66},
-                                            {314, 3},
-                                            {411, 5},
-                                            {508, 0},
-                                            {524, 0},
-                                            {605, 0},
-                                            {621, 1},
-                                            {11648, 5},
-                                            {11649, 0}});
+  // Turn-state bytes the operation never writes, so that every write shows.
+  const samples::Turn_Player unwritten{.present = 0x55, .done = 0x77, .flag_copy = 0x66};
+  const std::string eml =
+      File_Bytes(samples::Email_Game{.players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}},
+                                     .turn_players = {unwritten, unwritten, unwritten, unwritten},
+                                     .turn = 5,
+                                     .size = 12000});
   Write("GAME.EML", eml);
-  Write("OTHER.SCN", Game_File(410, {}));  // not listed under *.eml
+  Write("OTHER.SCN", File_Bytes(samples::Scenario{}));  // not listed under *.eml
   Press({"F3"});
   ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
   ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
