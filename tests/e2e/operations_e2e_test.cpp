@@ -139,8 +139,8 @@ TEST_F(Operations, F3MakesTheEmailGameMulti) {
 }
 
 TEST_F(Operations, ASaveIntoAGameCutShorterWhileItsFormIsOpenStopsAndWritesNothing) {
-  const std::string eml = Game_File(
-      12100, {{314, 3}, {411, 5}, {508, 0}, {524, 0}, {605, 0}, {621, 1}, {11648, 5}, {11649, 0}});
+  const std::string eml = File_Bytes(samples::Email_Game{
+      .players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}}, .turn_players = {}, .turn = 5, .size = 12100});
   Write("GAME.EML", eml);
   Press({"F3"});
   ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
