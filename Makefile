@@ -10,14 +10,17 @@ CMAKE_ARGS ?=
 WERROR   ?= OFF
 SANITIZE ?= OFF
 
-.PHONY: run test bench install deps-run deps-test configure-release configure-test clean fuzz \
-        stress deps-stress
+.PHONY: run test bench install deb demo readme-screen deps-run deps-test deps-deb \
+        configure-release configure-test clean fuzz stress deps-stress
 
 deps-run:
 	@tools/deps.sh run
 
 deps-test:
 	@tools/deps.sh test
+
+deps-deb:
+	@tools/deps.sh deb
 
 configure-release: deps-run
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF -DKORVELIN_BENCH=OFF \
@@ -27,13 +30,27 @@ run: configure-release
 	cmake --build $(BUILD) --target korvelin -j $(JOBS)
 	./$(BUILD)/korvelin
 
+# The program in a fresh temporary directory of made-up game files (tools/demo.sh); it needs a
+# terminal, so no test target calls it.
+demo: configure-release
+	cmake --build $(BUILD) --target korvelin korvelin-samples -j $(JOBS)
+	@tools/demo.sh $(BUILD)
+
+# The build type is named, so that a build directory left in Release by make run or make demo
+# is tested as always.
 configure-test: deps-test
-	cmake -S . -B $(BUILD) -DKORVELIN_TESTS=ON -DKORVELIN_BENCH=ON \
-	  -DKORVELIN_WERROR=$(WERROR) -DKORVELIN_SANITIZE=$(SANITIZE) $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_TESTS=ON \
+	  -DKORVELIN_BENCH=ON -DKORVELIN_WERROR=$(WERROR) -DKORVELIN_SANITIZE=$(SANITIZE) \
+	  $(CMAKE_ARGS) >/dev/null
 
 test: configure-test
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Rewrites the main screen in README.md from what the program draws (an end-to-end test checks it).
+readme-screen: configure-test
+	cmake --build $(BUILD) --target e2e_tests -j $(JOBS)
+	KORVELIN_UPDATE_README=1 ./$(BUILD)/e2e_tests --gtest_filter='Readme.*'
 
 bench: configure-test
 	cmake --build $(BUILD) -j $(JOBS)
@@ -42,6 +59,19 @@ bench: configure-test
 install: configure-release
 	cmake --build $(BUILD) --target korvelin -j $(JOBS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package (build-deb/korvelin_*.deb), then lintian's opinion of it when lintian is there.
+# Built with Debian's hardening flags, as Debian builds its own packages.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: deps-deb
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF -DKORVELIN_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	  -DKORVELIN_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
+	cmake --build build-deb --target korvelin -j $(JOBS)
+	cd build-deb && cpack -G DEB
+	@if command -v lintian >/dev/null; then lintian build-deb/korvelin_*.deb; \
+	  else echo "lintian is not installed: the package was not checked"; fi
 
 # libFuzzer targets, a short fixed number of runs each (clang).
 FUZZ_RUNS ?= 20000

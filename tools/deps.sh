@@ -4,6 +4,7 @@
 #   tools/deps.sh run    what building and running the program needs
 #   tools/deps.sh test   that, plus the test, benchmark, fuzz and end-to-end tools
 #   tools/deps.sh stress that, plus gdb for the stress run's backtraces
+#   tools/deps.sh deb    that of run, plus what builds and checks the Debian package
 set -euo pipefail
 what=${1:-run}
 
@@ -21,7 +22,10 @@ if [ "$what" = test ] || [ "$what" = stress ]; then
   done
 fi
 
-[ "$what" = stress ] && check gdb
+if [ "$what" = stress ]; then check gdb; fi
+if [ "$what" = deb ]; then
+  for p in dpkg-dev lintian; do check "$p"; done
+fi
 
 [ ${#need[@]} -eq 0 ] && exit 0
 

@@ -106,7 +106,7 @@ void Main_Key_Loop() {
 void Run_Korvelin() {
   Init_Application();
   ScreenStart();
-  DrawBanner("KORVELIN.", "11/04/99", "1.01", "1999", 1);
+  DrawBanner("KORVELIN.", "11/04/99", Program_Version, "1999", 1);
   ShowMainMenu();
   ShowNoteBox();
   Main_Key_Loop();

@@ -1,13 +1,17 @@
-// KORVELIN: reads no arguments, no configuration and no environment; everything happens on the
-// terminal it was started in.
+// KORVELIN: with no arguments the full-screen program on the terminal it was started in; with
+// arguments a plain command (see command_line.h). No configuration, no environment.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "platform/console.h"
 #include "platform/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1)
+    return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
   std::string why;
   std::unique_ptr<platform::Console> terminal = platform::Open_Terminal(why);
   if (!terminal) {

@@ -10,37 +10,7 @@
 #include "screen/screen.h"
 
 namespace {
-
 constexpr int Window_Slot = 3;
-
-// What the start player means for the turn state: the players before it have finished their
-// moves. Start player 1 instead marks the turn before the entered one as finished by everyone.
-struct Start_Setting {
-  uint8_t done[4];
-  bool turn_back;
-};
-constexpr Start_Setting Start_Settings[4] = {
-    {{1, 1, 1, 1}, true},
-    {{1, 0, 0, 0}, false},
-    {{1, 1, 0, 0}, false},
-    {{1, 1, 1, 0}, false},
-};
-
-void Apply_To_Turn_State(uint8_t start_player) {
-  GameFileBlocks& r = GameFileRecords;
-  for (int p : {2, 3}) {
-    if (r.PlayerTable[p].code != 0) r.TurnState.players[p].present = 1;
-    r.TurnState.players[p].flagCopy = r.PlayerTable[p].flag;
-  }
-  // An empty start player field stores 0: the turn state is left alone.
-  if (start_player < 1 || start_player > 4) return;
-  const Start_Setting& s = Start_Settings[start_player - 1];
-  for (int p = 0; p < 4; ++p) r.TurnState.players[p].done = s.done[p];
-  // A turn of 0 (loaded, or the field left empty) has no turn before it; it stays 0 rather
-  // than wrapping round to 65535.
-  if (s.turn_back && r.TurnPrestige.turn > 0) --r.TurnPrestige.turn;
-}
-
 }  // namespace
 
 void MakeEmlMulti() {
@@ -66,17 +36,18 @@ void MakeEmlMulti() {
   for (int id = 5; id <= 8; ++id) Add_Field(id, id - 1, id + 1, id - 1, id + 1, 51, id + 8);
   Add_Field(9, 8, 10, 8, 10, 37, 18);
   Add_Field(10, 9, 1, 9, 1, 49, 18);
-  Byte_Field(1, r.PlayerTable[2].code, "##", 0, 31);
-  Byte_Field(2, r.PlayerTable[2].flag, "##", 0, 1);
-  Byte_Field(3, r.PlayerTable[3].code, "##", 0, 31);
-  Byte_Field(4, r.PlayerTable[3].flag, "##", 0, 1);
+  Byte_Field(1, r.PlayerTable[2].code, "##", Code_Range.min, Code_Range.max);
+  Byte_Field(2, r.PlayerTable[2].flag, "##", Flag_Range.min, Flag_Range.max);
+  Byte_Field(3, r.PlayerTable[3].code, "##", Code_Range.min, Code_Range.max);
+  Byte_Field(4, r.PlayerTable[3].flag, "##", Flag_Range.min, Flag_Range.max);
   for (int p = 0; p < 4; ++p)
-    Word_Field(5 + p, r.TurnPrestige.players[p].prestige, "#####", 0, 65000);
-  Byte_Field(9, start_player, "##", 1, 4);
-  Word_Field(10, r.TurnPrestige.turn, "##", 1, 99);
+    Word_Field(5 + p, r.TurnPrestige.players[p].prestige, "#####", Prestige_Range.min,
+               Prestige_Range.max);
+  Byte_Field(9, start_player, "##", Start_Player_Range.min, Start_Player_Range.max);
+  Word_Field(10, r.TurnPrestige.turn, "##", Turn_Range.min, Turn_Range.max);
   Process_Input(1);
   // In memory whatever ended the form; only an accepted form reaches the file.
-  Apply_To_Turn_State(start_player);
+  ApplyToTurnState(start_player);
   Cursor_Off();
   const KeyCode last = LastInputKey();
   if (last != keys::Esc && last != keys::Mouse_Right_Button) {

@@ -1,7 +1,6 @@
 #include "app/operation_parts.h"
 
 #include "app/frame.h"
-#include "app/records.h"
 #include "screen/screen.h"
 
 void OpenOperationWindow(int slot, int bottom, std::string_view title, std::string_view keys) {
@@ -9,12 +8,6 @@ void OpenOperationWindow(int slot, int bottom, std::string_view title, std::stri
   FramedWindow(20, 7, 60, bottom, 15, 1, 2, Shadow_Right_Below);
   Write_Centred(7, 15, 1, title);
   Write_Centred(bottom, 15, 1, keys);
-}
-
-uint8_t PlayerCount() {
-  uint8_t count = 0;
-  for (const PlayerRecord& p : GameFileRecords.PlayerTable) count += p.code != 0;
-  return count;
 }
 
 void ShowPlayerCount(uint8_t count) {

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/operation_rules.h"
+
 // Saves the screen into the slot and opens an operation's window, columns 20-60 from row 7 to
 // `bottom`, with its title on the top frame line and its key line on the bottom one.
 void OpenOperationWindow(int slot, int bottom, std::string_view title, std::string_view keys);
-// The players 1-4 of the loaded PlayerTable whose code is non-zero.
-uint8_t PlayerCount();
 // "Scenario is a N player scenario." on row 9 of an operation's window.
 void ShowPlayerCount(uint8_t count);
 // The frame of the four two-character number cells, rows top to top + 2; the cells start at

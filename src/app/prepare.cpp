@@ -14,7 +14,7 @@ void PrepareScenario() {
   OpenOperationWindow(Window_Slot, 19, " Prepare scenario ", " ESC : Return ");
   const uint8_t count = PlayerCount();
   ShowPlayerCount(count);
-  if (count < 3) {
+  if (!CanPrepare(count)) {
     Write_At(22, 11, 14, 1, "This scenario can not be used for");
     Write_At(22, 12, 14, 1, "multiplayer, this requires 3 or 4");
     Write_At(22, 13, 14, 1, "player scenarios.");
@@ -25,15 +25,9 @@ void PrepareScenario() {
     Write_At(22, 14, 14, 1, "They are also to be used when making");
     Write_At(22, 15, 14, 1, "the EML file - so remember them.");
     DrawNumberBox(16);
-    PlayerRecord& p3 = GameFileRecords.PlayerTable[2];
-    PlayerRecord& p4 = GameFileRecords.PlayerTable[3];
-    Write_At(34, 17, 15, 1, Int_To_Str(p3.code));
-    Write_At(37, 17, 15, 1, Int_To_Str(p3.flag));
-    Write_At(40, 17, 15, 1, Int_To_Str(p4.code));
-    Write_At(43, 17, 15, 1, Int_To_Str(p4.flag));
-    // Whichever players were counted, 3 and 4 are the ones the game's two-player list hides.
-    p3.code = 0;
-    p4.code = 0;
+    const FourNumbers numbers = NumbersOfPlayers3And4();
+    for (int i = 0; i < 4; ++i) Write_At(34 + 3 * i, 17, 15, 1, Int_To_Str(numbers[i]));
+    ClearPlayers3And4();
     SaveScenario();
   }
   WaitForEsc();

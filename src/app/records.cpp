@@ -18,11 +18,30 @@ struct Loaded_File {
   bool known = false;
   platform::File_Identity id;
 } loaded;
+
+// How the command line names its file and hears of a failed step; unset for the screen program.
+struct Host_Naming {
+  bool by_host_path = false;
+  std::string host_path;
+  platform::Open_Mode mode = platform::Open_Mode::Read_Write;
+  FileErrorReport report = nullptr;
+} naming;
 }  // namespace
 
 void InitGameFileRecords() {
   GameFileRecords = GameFileBlocks{};
   loaded = Loaded_File{};
+  naming = Host_Naming{};
+}
+
+void NameGameFileByHostPath(std::string host_path, platform::Open_Mode mode) {
+  naming.by_host_path = true;
+  naming.host_path = std::move(host_path);
+  naming.mode = mode;
+}
+
+void ReportFileErrorsTo(FileErrorReport report) {
+  naming.report = report;
 }
 
 namespace {
@@ -39,6 +58,7 @@ std::string Shown(std::string_view path) {
 // The report of a failed file step. The real terminal is put back first so that the report
 // stands on the normal screen and the shell is usable afterwards.
 [[noreturn]] void Runtime_Error(int code, const std::string& place) {
+  if (naming.report != nullptr) naming.report(code, place);
   platform::Console& console = platform::The_Console();
   console.Restore();
   std::printf("Runtime error %d at %s.\n", code, place.c_str());
@@ -75,13 +95,19 @@ class Game_File {
   Game_File(const char* what, bool saving)
       : what_(what),
         saving_(saving),
-        name_(Shown(CurrentFileName)),
+        name_(naming.by_host_path ? "the file" : Shown(CurrentFileName)),
         opening_("opening " + name_ + (saving_ ? " to save " : " to load ") + what_) {
+    int handle = -1;
     if (saving_ && loaded.known) {
-      Check(Files().Open_Again(loaded.id, handle_), opening_);
+      Check(Files().Open_Again(loaded.id, handle), opening_);
+      handle_ = handle;
       return;
     }
-    Check(Files().Open(CurrentFileName, handle_), opening_);
+    const platform::Open_Mode mode = saving_ ? platform::Open_Mode::Read_Write : naming.mode;
+    Check(naming.by_host_path ? Files().Open_Host_Path(naming.host_path, mode, handle)
+                              : Files().Open(CurrentFileName, handle),
+          opening_);
+    handle_ = handle;
     platform::File_Identity id;
     Check(Files().Identity(handle_, id), opening_);
     if (!saving_) loaded = Loaded_File{true, id};
@@ -101,6 +127,15 @@ class Game_File {
     if (done < b.size) Runtime_Error(platform::Dos_Short_Write, place);
   }
 
+  // A save writes its blocks in place only: into a file that another program has cut shorter
+  // than their end since the load, it would write past the end and change the file's length.
+  void Require_Length(int64_t end) {
+    int64_t length = 0;
+    std::string place = "checking the length of " + name_ + " before saving " + what_;
+    Check(Files().Length(handle_, length), place);
+    if (length < end) Runtime_Error(platform::Dos_Short_Read, place);
+  }
+
   void Seek(int64_t offset) {
     Check(Files().Seek(handle_, offset),
           "positioning to offset " + std::to_string(offset) + " in " + name_);
@@ -109,13 +144,19 @@ class Game_File {
   void Flush() { Check(Files().Flush(handle_), "flushing " + name_ + " to disk"); }
 
   void Close() {
-    Check(Files().Close(handle_),
+    const int handle = handle_;
+    handle_ = -1;
+    Check(Files().Close(handle),
           "closing " + name_ + (saving_ ? " after saving " : " after loading ") + what_);
   }
 
  private:
   static platform::File_Service& Files() { return platform::The_Files(); }
-  static void Check(int code, const std::string& place) {
+  void Check(int code, const std::string& place) const {
+    // A failing device is named by the operation it stops: every step of a save is a write
+    // fault, every step of a load a read fault.
+    if (code == platform::Dos_Read_Fault || code == platform::Dos_Write_Fault)
+      code = saving_ ? platform::Dos_Write_Fault : platform::Dos_Read_Fault;
     if (code != platform::Dos_Ok) Runtime_Error(code, place);
   }
 
@@ -124,7 +165,33 @@ class Game_File {
   std::string name_;
   std::string opening_;
   int handle_ = -1;
+
+  // A report that returns to its caller by throwing leaves the file open; it is closed as the
+  // step unwinds, from the constructor too.
+  struct Close_On_Unwind {
+    const int& handle;
+    ~Close_On_Unwind() {
+      if (handle >= 0 && naming.report != nullptr) Files().Close(handle);
+    }
+  } closing_{handle_};
 };
+
+std::vector<BlockPlace> Layout_Of(std::initializer_list<Block> from_start, const Block* more) {
+  std::vector<BlockPlace> places;
+  int64_t offset = 0;
+  auto place = [&](const Block& b) {
+    const size_t in_records = static_cast<size_t>(
+        static_cast<const uint8_t*>(b.data) - reinterpret_cast<const uint8_t*>(&GameFileRecords));
+    places.push_back({offset, in_records, b.size});
+    offset += b.size;
+  };
+  for (const Block& b : from_start) place(b);
+  if (more != nullptr) {
+    offset = Eml_Prestige_Offset;
+    place(*more);
+  }
+  return places;
+}
 
 constexpr const char* Scenario = "the scenario";
 constexpr const char* Email_Game = "the e-mail game";
@@ -150,6 +217,7 @@ void LoadEmailGame() {
 void SaveScenario() {
   platform::Hold_Signals hold;
   Game_File file(Scenario, true);
+  file.Require_Length(sizeof R.ScenarioHeader + sizeof R.PlayerTable);
   for (const Block& b : Scenario_Blocks) file.Write(b);
   file.Flush();
   file.Close();
@@ -158,9 +226,19 @@ void SaveScenario() {
 void SaveEmailGame() {
   platform::Hold_Signals hold;
   Game_File file(Email_Game, true);
+  file.Require_Length(Eml_Prestige_Offset + sizeof R.TurnPrestige);
   for (const Block& b : Email_Blocks) file.Write(b);
   file.Seek(Eml_Prestige_Offset);
   file.Write(Prestige_Block);
   file.Flush();
   file.Close();
+}
+
+std::vector<BlockPlace> ScenarioLayout() {
+  return Layout_Of({Scenario_Blocks[0], Scenario_Blocks[1]}, nullptr);
+}
+
+std::vector<BlockPlace> EmailGameLayout() {
+  return Layout_Of({Email_Blocks[0], Email_Blocks[1], Email_Blocks[2], Email_Blocks[3]},
+                   &Prestige_Block);
 }

@@ -9,7 +9,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "platform/dos.h"
 #include "screen/screen.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -83,3 +86,27 @@ void LoadScenario();
 void LoadEmailGame();
 void SaveScenario();
 void SaveEmailGame();
+
+// ---- for the command line, which names files by host path and has no screen ----
+
+// From now until InitGameFileRecords, the loads and saves name the file by this host path
+// instead of CurrentFileName; a load opens it by `mode` (a save always reads and writes, and
+// goes back to the very file loaded). The reports then say "the file" where a path would stand.
+void NameGameFileByHostPath(std::string host_path, platform::Open_Mode mode);
+
+// Receives a failed file step instead of the run-time error report: the error number and the
+// step ("reading the player table of the file"). It must not return: it throws or ends the
+// program. A file it leaves open is closed as the step's load or save unwinds. Until
+// InitGameFileRecords.
+using FileErrorReport = void (*)(int code, const std::string& step);
+void ReportFileErrorsTo(FileErrorReport report);
+
+// Where the blocks of a scenario or an e-mail game stand, in file order: the file offset, the
+// offset of the same bytes in GameFileBlocks, and their count.
+struct BlockPlace {
+  int64_t file_offset;
+  size_t records_offset;
+  int size;
+};
+std::vector<BlockPlace> ScenarioLayout();
+std::vector<BlockPlace> EmailGameLayout();

@@ -19,7 +19,7 @@ void RestoreScenario() {
     Write_At(22, 11, 14, 1, "This scenario can not be restored, as");
     Write_At(22, 12, 14, 1, "it is already a multiplayer scenario.");
   }
-  if (count != 2) {
+  if (!CanRestore(count)) {
     WaitForEsc();
     Restore_Screen(Window_Slot);
     return;
@@ -37,10 +37,10 @@ void RestoreScenario() {
   Add_Field(2, 1, 3, 1, 3, 37, 13);
   Add_Field(3, 2, 4, 2, 4, 40, 13);
   Add_Field(4, 3, 1, 3, 1, 43, 13);
-  Byte_Field(1, p3.code, "##", 0, 31);
-  Byte_Field(2, p3.flag, "##", 0, 1);
-  Byte_Field(3, p4.code, "##", 0, 31);
-  Byte_Field(4, p4.flag, "##", 0, 1);
+  Byte_Field(1, p3.code, "##", Code_Range.min, Code_Range.max);
+  Byte_Field(2, p3.flag, "##", Flag_Range.min, Flag_Range.max);
+  Byte_Field(3, p4.code, "##", Code_Range.min, Code_Range.max);
+  Byte_Field(4, p4.flag, "##", Flag_Range.min, Flag_Range.max);
   Process_Input(1);
   Cursor_Off();
   const KeyCode last = LastInputKey();

@@ -71,7 +71,9 @@ class Form_Run {
     uint8_t f = table.Current_Field, action = 0;
     table.KeyHook(key, f, action);
     Perform(action);
-    if (!done && f != table.Current_Field) Move_To(f);
+    // Even after an action that ended the form, the field is left properly: validated, stored
+    // and handed to the leave hook; only the entering of the new field is skipped.
+    if (f != table.Current_Field) Move_To(f);
 
     // A typed "─" is a character, not F10: it neither accepts nor passes as an editing key.
     const bool high_char = Is_High_Char(key);
@@ -87,7 +89,7 @@ class Form_Run {
     InputField& field = Current();
     Draw_Field(field, true);
     Put_Cursor(field);
-    if (!done && table.Insert_Mode && field.Auto_Advance && !State().new_field &&
+    if (table.Insert_Mode && field.Auto_Advance && !State().new_field &&
         field.Text.size() == field.Max_Length && field.Cursor_Position == field.Max_Length &&
         key >= 32 && key <= 126)
       Move_To(field.Right_Link);
@@ -102,7 +104,7 @@ class Form_Run {
   }
 
  private:
-  // The cells a shown field message covers.
+  // The cells a shown field message covers; a message is at most 80 characters.
   std::array<uint8_t, 2 * 80> saved_{};
   uint8_t saved_field_ = 0;
   int saved_c1_ = 0, saved_c2_ = 0, saved_row_ = 0;
@@ -135,13 +137,14 @@ class Form_Run {
       field.Message_Column = static_cast<uint8_t>(std::max(1, (80 - length) / 2));
     Hide_Message(saved_field_);
     saved_c1_ = field.Message_Column;
-    saved_c2_ = std::min(80, saved_c1_ + length);
+    // Past column 80 the message runs on into the next row, as every write does; the save area
+    // follows it there.
+    saved_c2_ = saved_c1_ + length - 1;
     saved_row_ = field.Message_Row;
     Save_Area(saved_c1_, saved_row_, saved_c2_, saved_row_, saved_.data());
     saved_field_ = id;
     const InputTable& table = Table();
-    Write_At(saved_c1_, saved_row_, table.Message_Fg, table.Message_Bg,
-             std::string_view(field.Message).substr(0, 81 - saved_c1_));
+    Write_At(saved_c1_, saved_row_, table.Message_Fg, table.Message_Bg, field.Message);
   }
 
   void Move_To(uint8_t target) {

@@ -78,6 +78,7 @@ void Redraw_Box(PickState& state) {
 
 void Switch_Format(PickState& state) {
   state.LongFormat = !state.LongFormat;
+  if (state.LongFormat) Read_Entry_Details(state);
   state.Columns = static_cast<uint8_t>(state.LongFormat ? 1 : Short_Columns());
   dialog.under.Put_Back();
   Compute_Geometry(state);
@@ -256,7 +257,8 @@ void Act_On_Key(PickState& state, KeyCode key, int16_t& code) {
       if (S().AllowHelp) Show_Pick_Help(state);
       break;
     case Alt_B:
-      if (S().AllowDirChange && state.Dir.size() > 3) {
+      // Anywhere but at a root: a relative directory as short as "A\" has a parent too.
+      if (S().AllowDirChange && Parent_Dir(state.Dir) != state.Dir) {
         state.Dir = Parent_Dir(state.Dir);
         Free_List(state);
         Load_Directory(state);

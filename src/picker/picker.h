@@ -60,7 +60,7 @@ inline constexpr std::string_view TimeLabel = "Alt-T";
 inline constexpr std::string_view DosLabel = "Alt-D";
 
 // ---- one directory entry ----
-// The first six fields are the payload that sorting exchanges; the links stay in place.
+// The fields before the links are the payload that sorting exchanges; the links stay in place.
 struct FileEntry {
   CountedString Name;  // up to the first ".", at most 8 characters; ".." for the parent
   CountedString Ext;   // after the first ".", at most 3; empty if none
@@ -68,6 +68,9 @@ struct FileEntry {
   uint32_t Time = 0;   // DOS packed date-time
   uint8_t Attributes = 0;
   uint32_t DosIndex = 0;  // 1, 2, 3 ... in reading order
+  // While Size, Time and the read-only bit are still on the disk: 1 + the entry's place in the
+  // pick's Listing. 0 once they are read.
+  uint32_t Pending = 0;
   FileEntry* Prev = nullptr;
   FileEntry* Next = nullptr;
 };
@@ -106,6 +109,9 @@ struct PickState {
   FileEntry* FirstEntry = nullptr;
   FileEntry* LastEntry = nullptr;
   Entry_Store Entries;
+  // The reading of Dir that the list came from: both passes of a scan search the same one, and
+  // details left pending are read from it.
+  platform::Dir_Listing Listing;
   int32_t Count = 0;       // entries in the list
   int32_t DirCount = 0;    // of which directories (attribute byte exactly 16)
   int64_t TotalBytes = 0;  // sum of Size
@@ -137,6 +143,10 @@ void Scan_Directory(PickState& state);
 void Read_Files(PickState& state, std::string_view mask, uint8_t attr);
 void Add_Entry(PickState& state, const platform::Search_Rec& item, uint8_t passAttr);
 void Free_List(PickState& state);
+// A scan reads sizes, times and the read-only bit only when the pick shows them or sorts by
+// them (the header's total, the long format, a sort by size or time); otherwise they are read
+// here, when they come into view.
+void Read_Entry_Details(PickState& state);
 // The i-th entry (from 1) in the current direction; below 2 the first; none past the end.
 FileEntry* Nth_Entry(PickState& state, int32_t i);
 CountedString Entry_File_Name(PickState& state, int32_t i);

@@ -1,5 +1,6 @@
 // Reading a directory into the picker's list, the list itself, and the path texts.
 #include <algorithm>
+#include <new>
 
 #include "picker/picker.h"
 #include "platform/memory.h"
@@ -10,6 +11,11 @@ constexpr size_t Path_Limit = 80;
 
 CountedString Cut(std::string_view text, size_t n = Path_Limit) {
   return CountedString(text.substr(0, n));
+}
+
+// Whether the pick shows sizes, times or attributes, or orders by them, from the start.
+bool Details_Shown(const PickState& state) {
+  return PickerSettings.ShowHeader || state.LongFormat || state.SortKey == 4 || state.SortKey == 5;
 }
 
 }  // namespace
@@ -39,11 +45,17 @@ CountedString Strip_Backslash(std::string_view text) {
 }
 
 CountedString Parent_Dir(std::string_view dir) {
+  // A root ("C:\", "\") has no parent of its own: it stays where it is.
+  if (dir == "\\" || (dir.size() == 3 && dir.substr(1) == ":\\")) return Cut(dir);
   CountedString t = Strip_Backslash(dir);
-  int k = Last_Pos('\\', t);
-  // A root ("C:\") has no parent of its own: it stays where it is.
-  if (k == 0) return dir.find('\\') != std::string_view::npos ? Cut(dir) : CountedString();
-  return Cut(t, static_cast<size_t>(k));
+  const size_t drive = t.size() >= 2 && t[1] == ':' ? 2 : 0;  // "C:SUB" is relative to C:
+  const size_t k = std::max(static_cast<size_t>(Last_Pos('\\', t)), drive);
+  // A relative place that ends in "." or ".." (or is the current directory itself) has no
+  // last name to drop: its parent is one step up from it.
+  const std::string_view last = std::string_view(t).substr(k);
+  if (last.empty() || last == "." || last == "..") return Cut(CountedString(dir) + "..\\");
+  // "SUB\" gives the empty text: the current directory.
+  return Cut(t, k);
 }
 
 CountedString Sub_Dir(const PickState& state, std::string_view name) {
@@ -79,8 +91,21 @@ void Split_Spec(PickState& state) {
 void Free_List(PickState& state) {
   platform::Give_Memory(static_cast<int64_t>(state.Entries.Size()) * Entry_Bytes);
   state.Entries.Clear();
+  state.Listing.reset();
   state.FirstEntry = nullptr;
   state.LastEntry = nullptr;
+}
+
+void Read_Entry_Details(PickState& state) {
+  if (state.Listing == nullptr) return;
+  for (size_t i = 0; i < state.Entries.Size(); ++i) {
+    FileEntry& e = *state.Entries.At(i);
+    if (e.Pending == 0) continue;
+    platform::Read_Details(state.Listing, e.Pending - 1, e.Attributes, e.Time, e.Size);
+    e.Pending = 0;
+    state.TotalBytes += e.Size;
+  }
+  state.Listing.reset();  // nothing is left in it
 }
 
 FileEntry* Nth_Entry(PickState& state, int32_t i) {
@@ -105,7 +130,15 @@ void Add_Entry(PickState& state, const platform::Search_Rec& item, uint8_t passA
     OutOfMemory = true;
     return;
   }
-  FileEntry* e = state.Entries.Append();
+  FileEntry* e = nullptr;
+  try {
+    e = state.Entries.Append();
+  } catch (const std::bad_alloc&) {
+    // Memory the process could not get, although the check let it try: as if none was left.
+    platform::Give_Memory(Entry_Bytes);
+    OutOfMemory = true;
+    return;
+  }
   e->Attributes = item.Attr;
   e->Time = item.Time;
   e->Size = item.Size;
@@ -118,6 +151,7 @@ void Add_Entry(PickState& state, const platform::Search_Rec& item, uint8_t passA
     e->Ext = Cut(std::string_view(item.Name).substr(p + 1), 3);
   }
   e->DosIndex = static_cast<uint32_t>(state.Count) + 1;
+  e->Pending = item.Pending ? item.Entry + 1 : 0;
   e->Prev = e->Next = nullptr;
   if (state.Count == 0) {
     state.FirstEntry = e;
@@ -142,16 +176,26 @@ void Read_Files(PickState& state, std::string_view mask, uint8_t attr) {
   Show_Now();  // a large directory takes a while, and no wait would show the line
   // The path is given whole: DOS refuses one longer than it allows, where a cut one could name
   // another directory or mask.
-  platform::Search_Rec item;
-  if (platform::Find_First(state.Dir + CountedString(mask), attr, item) != platform::Dos_Ok) return;
-  Add_Entry(state, item, attr);
-  while (!OutOfMemory && item.Error == platform::Dos_Ok) {
-    if (platform::Max_Avail() < Entry_Bytes) {
-      OutOfMemory = true;
-    } else {
-      platform::Find_Next(item);
-      Add_Entry(state, item, attr);
+  // Memory the process cannot get ends the pass as memory it may not take does.
+  try {
+    platform::Search_Rec item;
+    int found = platform::Find_First(
+        state.Dir + CountedString(mask), attr, item,
+        Details_Shown(state) ? platform::Search_Details::Now : platform::Search_Details::When_Asked,
+        &state.Listing);
+    if (found == platform::Dos_Not_Enough_Memory) OutOfMemory = true;
+    if (found != platform::Dos_Ok) return;
+    Add_Entry(state, item, attr);
+    while (!OutOfMemory && item.Error == platform::Dos_Ok) {
+      if (platform::Max_Avail() < Entry_Bytes) {
+        OutOfMemory = true;
+      } else {
+        platform::Find_Next(item);
+        Add_Entry(state, item, attr);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    OutOfMemory = true;
   }
 }
 
@@ -159,6 +203,7 @@ void Scan_Directory(PickState& state) {
   // The caller has emptied the list; should it not have, the old entries are released here
   // rather than lost.
   if (state.FirstEntry != nullptr) Free_List(state);
+  state.Listing.reset();                             // a scan reads the directory as it is now
   const uint8_t a = PickerSettings.SearchAttr & 55;  // no volume label, nothing above archive
   state.Count = 0;
   state.DirCount = 0;
@@ -170,4 +215,6 @@ void Scan_Directory(PickState& state) {
   } else {
     Read_Files(state, state.Mask, a & 47);
   }
+  // The reading is kept only while details are left in it.
+  if (Details_Shown(state)) state.Listing.reset();
 }

@@ -30,11 +30,13 @@ void Swap_Payload(FileEntry& a, FileEntry& b) {
   std::swap(a.Time, b.Time);
   std::swap(a.Attributes, b.Attributes);
   std::swap(a.DosIndex, b.DosIndex);
+  std::swap(a.Pending, b.Pending);
 }
 
 // A diminishing-gap exchange sort, each pass walked from the first entry. Not stable: equal
 // keys keep the order these exact passes and exchanges give them.
 void Sort_List(PickState& state) {
+  if (state.SortKey == 4 || state.SortKey == 5) Read_Entry_Details(state);
   const int32_t count = state.FirstEntry == nullptr ? 0 : state.Count;
   for (int32_t gap = count / 2; gap > 0; gap /= 2) {
     bool swapped;

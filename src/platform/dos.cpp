@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,29 @@
 namespace platform {
 
 using dos_detail::Ascii_Upper;
+using dos_detail::Retrying;
+
+namespace dos_detail {
+namespace {
+// open(2) without a mode: these services never create a file.
+int Open_No_Mode(const char* path, int flags) {
+  return ::open(path, flags);
+}
+int Fcntl_Int(int fd, int command, int argument) {
+  return ::fcntl(fd, command, argument);
+}
+constexpr Host_Calls Real{Open_No_Mode, ::read,    ::write, ::lseek, ::fstat,
+                          ::stat,       Fcntl_Int, ::fsync, ::close};
+Host_Calls calls = Real;
+}  // namespace
+
+Host_Calls& Calls() {
+  return calls;
+}
+const Host_Calls& Real_Calls() {
+  return Real;
+}
+}  // namespace dos_detail
 
 enum class Entry_Kind : uint8_t { File, Directory, Other };
 
@@ -25,7 +49,8 @@ struct Dir_Entry {
   std::string host;
   std::string dos;
   Entry_Kind kind = Entry_Kind::Other;
-  uint8_t attr = 0;
+  bool detailed = false;  // attr, time and size read from the entry itself
+  uint8_t attr = 0;       // before that: what the name and kind tell (no read-only bit)
   uint32_t time = 0;
   int32_t size = 0;
 };
@@ -33,7 +58,17 @@ struct Dir_Entry {
 struct Dir_Table {
   std::vector<Dir_Entry> entries;  // reading order
   bool root = false;
+  std::string host_dir;  // "/" or ending in "/"
+  int fd = -1;           // the directory itself, for reading details later
+  bool dots_detailed = false;
   uint32_t self_time = 0, parent_time = 0;  // of "." and ".."
+
+  Dir_Table() = default;
+  Dir_Table(const Dir_Table&) = delete;
+  Dir_Table& operator=(const Dir_Table&) = delete;
+  ~Dir_Table() {
+    if (fd >= 0) close(fd);
+  }
 };
 
 namespace {
@@ -48,10 +83,17 @@ int32_t Saturated_Size(int64_t size) {
 uint8_t Attributes_Of(int dir_fd, const char* path, std::string_view name, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return Attr_Directory;
   uint8_t attr = Attr_Archive;
-  if ((st.st_mode & 0222) == 0 || faccessat(dir_fd, path, W_OK, AT_EACCESS) != 0)
+  if ((st.st_mode & 0222) == 0 ||
+      Retrying([&] { return faccessat(dir_fd, path, W_OK, AT_EACCESS); }) != 0)
     attr |= Attr_Read_Only;
   if (name[0] == '.') attr |= Attr_Hidden;
   return attr;
+}
+
+// What the name and the kind of an entry tell of its attributes.
+uint8_t Attributes_Before_Details(Entry_Kind kind, std::string_view name) {
+  if (kind == Entry_Kind::Directory) return Attr_Directory;
+  return static_cast<uint8_t>(Attr_Archive | (name[0] == '.' ? Attr_Hidden : 0));
 }
 
 Entry_Kind Kind_Of(mode_t mode) {
@@ -60,38 +102,79 @@ Entry_Kind Kind_Of(mode_t mode) {
                          : Entry_Kind::Other;
 }
 
-// Reads one host directory ("/" or ending in "/") into its table. Entries whose link target is
-// missing are left out entirely. With `details` every entry is looked at (attributes, time,
-// size); without, only links are, which gives the same names faster.
-int Read_Table(const std::string& host_dir, bool details, Dir_Table& table) {
-  DIR* dir = opendir(host_dir.c_str());
+void Take_Details(int dir_fd, Dir_Entry& e, const struct stat& st) {
+  e.attr = Attributes_Of(dir_fd, e.host.c_str(), e.host, st);
+  e.time = Dos_Time_Of(st.st_mtime);
+  e.size = e.kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
+  e.detailed = true;
+}
+
+// Looks at the entry itself for what its name and kind do not tell. An entry that has gone
+// since keeps what it had.
+void Detail(const Dir_Table& t, Dir_Entry& e) {
+  if (e.detailed) return;
+  struct stat st;
+  if (Retrying([&] { return fstatat(t.fd, e.host.c_str(), &st, 0); }) == 0 &&
+      Kind_Of(st.st_mode) == e.kind) {
+    Take_Details(t.fd, e, st);
+    return;
+  }
+  e.time = Dos_First_Time;
+  e.size = 0;
+  e.detailed = true;
+}
+
+void Detail_Dots(Dir_Table& t) {
+  if (t.dots_detailed || t.root) return;
+  struct stat st;
+  if (Retrying([&] { return fstatat(t.fd, ".", &st, 0); }) == 0)
+    t.self_time = Dos_Time_Of(st.st_mtime);
+  if (Retrying([&] { return fstatat(t.fd, "..", &st, 0); }) == 0)
+    t.parent_time = Dos_Time_Of(st.st_mtime);
+  t.dots_detailed = true;
+}
+
+// Reads one host directory ("/" or ending in "/") into its table. The kind of an entry comes
+// from the directory itself where it says; links (followed) and entries of unknown kind are
+// looked at, and those whose target is missing are left out entirely. With `keep_open` the
+// table holds the directory open for details read later.
+int Read_Table(const std::string& host_dir, bool keep_open, Dir_Table& table) {
+  DIR* dir = nullptr;
+  while ((dir = opendir(host_dir.c_str())) == nullptr && errno == EINTR) {
+  }
   if (dir == nullptr) return Dos_Error_Of(errno, false);
+  struct Closer {
+    DIR* d;
+    ~Closer() { closedir(d); }
+  } closer{dir};
   int fd = dirfd(dir);
   table.entries.clear();
   table.root = host_dir == "/";
-  while (dirent* d = readdir(dir)) {
+  table.host_dir = host_dir;
+  for (;;) {
+    errno = 0;
+    dirent* d = readdir(dir);
+    if (d == nullptr) {
+      if (errno == EINTR) continue;
+      break;
+    }
     std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
     Dir_Entry e;
-    struct stat st;
-    bool known = d->d_type != DT_UNKNOWN && d->d_type != DT_LNK;
-    if (details || !known) {
-      if (fstatat(fd, d->d_name, &st, 0) != 0) continue;
+    e.host = name;
+    if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+      struct stat st;
+      if (Retrying([&] { return fstatat(fd, d->d_name, &st, 0); }) != 0) continue;
       e.kind = Kind_Of(st.st_mode);
-      if (details && e.kind != Entry_Kind::Other) {
-        e.attr = Attributes_Of(fd, d->d_name, name, st);
-        e.time = Dos_Time_Of(st.st_mtime);
-        e.size = e.kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
-      }
+      if (e.kind != Entry_Kind::Other) Take_Details(fd, e, st);  // looked at already
     } else {
       e.kind = d->d_type == DT_REG   ? Entry_Kind::File
                : d->d_type == DT_DIR ? Entry_Kind::Directory
                                      : Entry_Kind::Other;
     }
-    e.host = name;
+    if (!e.detailed) e.attr = Attributes_Before_Details(e.kind, name);
     table.entries.push_back(std::move(e));
   }
-  closedir(dir);
 
   std::vector<std::string_view> hosts;
   hosts.reserve(table.entries.size());
@@ -99,10 +182,9 @@ int Read_Table(const std::string& host_dir, bool details, Dir_Table& table) {
   std::vector<std::string> names = dos_detail::Dos_Names_Of(hosts);
   for (size_t i = 0; i < names.size(); ++i) table.entries[i].dos = std::move(names[i]);
 
-  if (details) {
-    struct stat st;
-    if (stat(host_dir.c_str(), &st) == 0) table.self_time = Dos_Time_Of(st.st_mtime);
-    if (stat((host_dir + "..").c_str(), &st) == 0) table.parent_time = Dos_Time_Of(st.st_mtime);
+  if (keep_open) {
+    table.fd = Retrying([&] { return fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+    if (table.fd < 0) return Dos_Error_Of(errno);
   }
   return Dos_Ok;
 }
@@ -234,7 +316,8 @@ int Resolve_Dir(std::string_view text, Dir_Place& place) {
   return Dos_Ok;
 }
 
-// The host's file services.
+// The host's file services. Every call is made again when a signal interrupts it; a failed one
+// reports the DOS code of its errno.
 class Host_File_Service final : public File_Service {
  public:
   int Open(std::string_view dos_path, int& handle) override {
@@ -244,16 +327,41 @@ class Host_File_Service final : public File_Service {
     return Open_Host(host, attr, handle);
   }
 
-  int Open_Again(const File_Identity& id, int& handle) override {
+  int Open_Host_Path(std::string_view host_path, Open_Mode mode, int& handle) override {
+    const std::string host(host_path);
     struct stat st;
-    if (id.host_path.empty() || stat(id.host_path.c_str(), &st) != 0) return Dos_File_Not_Found;
+    const size_t slash = host.rfind('/');
+    // Missing: 2 when the directory it would be in is there, else 3.
+    if (Retrying([&] { return Sys().stat(host.c_str(), &st); }) != 0) {
+      const int err = errno;  // before the parent is looked at
+      return Dos_Error_Of(err, Parent_Exists(host));
+    }
+    if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
+    const std::string_view name =
+        std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
+    uint8_t attr = Attributes_Of(AT_FDCWD, host.c_str(), name, st);
+    if (mode == Open_Mode::Read) attr &= ~Attr_Read_Only;
+    return Open_Host(host, attr, handle, mode == Open_Mode::Read_Write);
+  }
+
+  int Open_Again(const File_Identity& id, int& handle) override {
+    if (id.host_path.empty()) return Dos_File_Not_Found;
+    struct stat st;
+    if (Retrying([&] { return Sys().stat(id.host_path.c_str(), &st); }) != 0) {
+      const int err = errno;  // before the parent is looked at
+      return Dos_Error_Of(err, Parent_Exists(id.host_path));
+    }
     size_t slash = id.host_path.rfind('/');
     std::string_view name = std::string_view(id.host_path).substr(slash + 1);
     if (int e = Open_Host(id.host_path, Attributes_Of(AT_FDCWD, id.host_path.c_str(), name, st),
                           handle))
       return e;
     File_Identity now;
-    if (Identity(handle, now) != Dos_Ok || !(now == id)) {
+    if (int e = Identity(handle, now)) {
+      Close(handle);
+      return e;
+    }
+    if (!(now == id)) {
       Close(handle);
       return Dos_File_Not_Found;
     }
@@ -263,8 +371,10 @@ class Host_File_Service final : public File_Service {
   int Read(int handle, void* buffer, int count, int& done) override {
     done = 0;
     while (done < count) {
-      ssize_t n = read(handle, static_cast<char*>(buffer) + done, count - done);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = Retrying([&] {
+        return Sys().read(handle, static_cast<char*>(buffer) + done,
+                          static_cast<size_t>(count - done));
+      });
       if (n < 0) return Dos_Error_Of(errno);
       if (n == 0) break;
       done += static_cast<int>(n);
@@ -275,8 +385,10 @@ class Host_File_Service final : public File_Service {
   int Write(int handle, const void* buffer, int count, int& done) override {
     done = 0;
     while (done < count) {
-      ssize_t n = write(handle, static_cast<const char*>(buffer) + done, count - done);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = Retrying([&] {
+        return Sys().write(handle, static_cast<const char*>(buffer) + done,
+                           static_cast<size_t>(count - done));
+      });
       if (n < 0) return Dos_Error_Of(errno, true, true);
       if (n == 0) break;
       done += static_cast<int>(n);
@@ -285,46 +397,73 @@ class Host_File_Service final : public File_Service {
   }
 
   int Seek(int handle, int64_t offset) override {
-    return lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? Dos_Error_Of(errno) : Dos_Ok;
+    off_t at = Retrying([&] { return Sys().lseek(handle, static_cast<off_t>(offset), SEEK_SET); });
+    return at < 0 ? Dos_Error_Of(errno) : Dos_Ok;
   }
 
   int Identity(int handle, File_Identity& id) override {
     struct stat st;
-    if (fstat(handle, &st) != 0) return Dos_Error_Of(errno);
+    if (Retrying([&] { return Sys().fstat(handle, &st); }) != 0) return Dos_Error_Of(errno);
     auto place = opened_.find(handle);
     id = File_Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
                        place == opened_.end() ? std::string() : place->second};
     return Dos_Ok;
   }
 
+  int Length(int handle, int64_t& length) override {
+    struct stat st;
+    if (Retrying([&] { return Sys().fstat(handle, &st); }) != 0) return Dos_Error_Of(errno);
+    length = static_cast<int64_t>(st.st_size);
+    return Dos_Ok;
+  }
+
   int Flush(int handle) override {
-    return fsync(handle) != 0 ? Dos_Error_Of(errno, true, true) : Dos_Ok;
+    return Retrying([&] { return Sys().fsync(handle); }) != 0 ? Dos_Error_Of(errno, true, true)
+                                                              : Dos_Ok;
   }
 
   int Close(int handle) override {
     opened_.erase(handle);
-    // Linux frees the handle even when close reports an error; never retry.
-    return close(handle) != 0 ? Dos_Error_Of(errno, true, true) : Dos_Ok;
+    // Linux frees the handle even when close reports an error, so it is never made again: an
+    // interrupted close has closed the file (what was written is on the disk already, the save
+    // flushed it), any other error is reported.
+    if (Sys().close(handle) == 0 || errno == EINTR) return Dos_Ok;
+    return Dos_Error_Of(errno, true, true);
   }
 
  private:
-  int Open_Host(const std::string& host, uint8_t attr, int& handle) {
+  static const dos_detail::Host_Calls& Sys() { return dos_detail::Calls(); }
+
+  static bool Parent_Exists(const std::string& host_path) {
+    size_t slash = host_path.rfind('/');
+    // "x.scn" is in ".".
+    std::string parent = slash == std::string::npos ? "." : host_path.substr(0, slash + 1);
+    struct stat st;
+    return Retrying([&] { return Sys().stat(parent.c_str(), &st); }) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  // Closes a handle that is given up on an error; the error reported is the first one.
+  static int Give_Up(int fd, int error) {
+    Sys().close(fd);
+    return error;
+  }
+
+  int Open_Host(const std::string& host, uint8_t attr, int& handle, bool writing = true) {
     if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
     // Non-blocking, so that a FIFO put in the file's place since the lookup cannot hang us; the
     // check below refuses it at once.
-    int fd = open(host.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = Retrying([&] {
+      return Sys().open(host.c_str(),
+                        (writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
     if (fd < 0) return Dos_Error_Of(errno);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      return Dos_Access_Denied;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-      int e = Dos_Error_Of(errno);
-      close(fd);
-      return e;
-    }
+    if (Retrying([&] { return Sys().fstat(fd, &st); }) != 0)
+      return Give_Up(fd, Dos_Error_Of(errno));
+    if (!S_ISREG(st.st_mode)) return Give_Up(fd, Dos_Access_Denied);
+    int flags = Retrying([&] { return Sys().fcntl(fd, F_GETFL, 0); });
+    if (flags < 0 || Retrying([&] { return Sys().fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); }) < 0)
+      return Give_Up(fd, Dos_Error_Of(errno));
     opened_[fd] = host;
     handle = fd;
     return Dos_Ok;
@@ -381,7 +520,8 @@ int Resolve_Dos_Path(std::string_view dos_path, std::string& host_path, uint8_t&
   if (e->kind == Entry_Kind::Other) return Dos_Access_Denied;
   host_path = place.host + e->host;
   struct stat st;
-  if (stat(host_path.c_str(), &st) != 0) return Dos_Error_Of(errno);
+  if (Retrying([&] { return dos_detail::Calls().stat(host_path.c_str(), &st); }) != 0)
+    return Dos_Error_Of(errno);
   if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
   attr = Attributes_Of(AT_FDCWD, host_path.c_str(), e->host, st);
   return Dos_Ok;
@@ -394,31 +534,34 @@ namespace {
 // Moves the search to its next match. The list searched is the table with "." and ".." in front
 // of it outside the root; entries that are neither file nor directory are passed over.
 bool Search_Step(Search_Rec& rec) {
-  const Dir_Table& t = *rec.table;
+  Dir_Table& t = *rec.table;
   size_t dots = t.root ? 0 : 2;
   uint8_t fcb[11];
   while (rec.next < dots + t.entries.size()) {
     size_t p = rec.next++;
     std::string_view name;
     uint8_t attr;
-    uint32_t time;
-    int32_t size = 0;
     if (p < dots) {
       name = p == 0 ? "." : "..";
       attr = Attr_Directory;
-      time = p == 0 ? t.self_time : t.parent_time;
     } else {
       const Dir_Entry& e = t.entries[p - dots];
       if (e.kind == Entry_Kind::Other) continue;
-      name = e.dos, attr = e.attr, time = e.time, size = e.size;
+      name = e.dos, attr = e.attr;
     }
     if (attr & (Attr_Hidden | Attr_System | Attr_Directory) & ~rec.attr_mask) continue;
     dos_detail::Fcb_Form(name, fcb);
     if (!dos_detail::Pattern_Matches(rec.pattern, fcb)) continue;
     rec.Name = name;
-    rec.Attr = attr;
-    rec.Time = time;
-    rec.Size = size;
+    rec.Entry = static_cast<uint32_t>(p);
+    rec.Pending = !rec.details_now;
+    if (rec.Pending) {
+      rec.Attr = attr;
+      rec.Time = 0;
+      rec.Size = 0;
+    } else {
+      Read_Details(rec.table, rec.Entry, rec.Attr, rec.Time, rec.Size);
+    }
     return true;
   }
   rec.table.reset();  // the search is over: let its table go
@@ -427,22 +570,54 @@ bool Search_Step(Search_Rec& rec) {
 
 }  // namespace
 
-int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec) {
+void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uint32_t& time,
+                  int32_t& size) {
+  Dir_Table& t = *listing;
+  size_t dots = t.root ? 0 : 2;
+  if (entry < dots) {
+    Detail_Dots(t);
+    attr = Attr_Directory;
+    time = entry == 0 ? t.self_time : t.parent_time;
+    size = 0;
+    return;
+  }
+  Dir_Entry& e = t.entries.at(entry - dots);
+  Detail(t, e);
+  attr = e.attr;
+  time = e.time;
+  size = e.size;
+}
+
+int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec, Search_Details details,
+               Dir_Listing* listing) {
   rec.table.reset();
   rec.next = 0;
+  rec.Pending = false;
   rec.Error = Dos_No_More_Files;
-  Typed_Path typed = Split_Typed(path);
-  Dir_Place place;
-  if (int e = Resolve_Dir(typed.dir, place)) return rec.Error = e;
-  std::vector<std::string> names = place.dos;
-  names.push_back(typed.name);
-  if (Dos_Length(names) > Max_File_Path) return rec.Error = Dos_Path_Not_Found;
-  auto table = std::make_shared<Dir_Table>();
-  if (int e = Read_Table(place.host, true, *table)) return rec.Error = e;
-  rec.table = std::move(table);
-  dos_detail::Mask_Pattern(typed.name, rec.pattern);
-  rec.attr_mask = attr;
-  rec.Error = Search_Step(rec) ? Dos_Ok : Dos_No_More_Files;
+  try {
+    Typed_Path typed = Split_Typed(path);
+    Dir_Place place;
+    if (int e = Resolve_Dir(typed.dir, place)) return rec.Error = e;
+    std::vector<std::string> names = place.dos;
+    names.push_back(typed.name);
+    if (Dos_Length(names) > Max_File_Path) return rec.Error = Dos_Path_Not_Found;
+    if (listing != nullptr && *listing != nullptr && (*listing)->host_dir == place.host) {
+      rec.table = *listing;
+    } else {
+      auto table = std::make_shared<Dir_Table>();
+      if (int e = Read_Table(place.host, true, *table)) return rec.Error = e;
+      rec.table = std::move(table);
+      if (listing != nullptr) *listing = rec.table;
+    }
+    dos_detail::Mask_Pattern(typed.name, rec.pattern);
+    rec.attr_mask = attr;
+    rec.details_now = details == Search_Details::Now;
+    rec.Error = Search_Step(rec) ? Dos_Ok : Dos_No_More_Files;
+  } catch (const std::bad_alloc&) {
+    // The reading of a large directory is the one big block a search takes.
+    rec.table.reset();
+    return rec.Error = Dos_Not_Enough_Memory;
+  }
   return rec.Error;
 }
 

@@ -25,13 +25,17 @@ inline constexpr int Dos_Path_Not_Found =
     3;  // missing or non-directory parent, bad drive, too long
 inline constexpr int Dos_Too_Many_Open_Files = 4;
 inline constexpr int Dos_Access_Denied = 5;  // read-only file for writing; a directory or device
+inline constexpr int Dos_Not_Enough_Memory = 8;
 inline constexpr int Dos_Invalid_Drive = 15;
 inline constexpr int Dos_No_More_Files = 18;
+inline constexpr int Dos_Write_Fault = 29;  // the device failed (EIO) in a save
+inline constexpr int Dos_Read_Fault = 30;   // the device failed (EIO) in a load
 inline constexpr int Dos_Short_Read = 100;
 inline constexpr int Dos_Short_Write = 101;
 
 // The DOS code for a failed host call's errno. `parent_exists` decides ENOENT (2 when the
-// directory was there, else 3); `writing` turns ENOSPC into a short write.
+// directory was there, else 3); `writing` turns ENOSPC into a short write and EIO into a write
+// fault (a read fault otherwise).
 int Dos_Error_Of(int err, bool parent_exists = true, bool writing = false);
 
 // ---- attribute bits ----
@@ -81,7 +85,16 @@ int Dos_Path_Of(std::string_view host_path, std::string& dos_path);
 int Resolve_Dos_Path(std::string_view dos_path, std::string& host_path, uint8_t& attr);
 
 // ---- directory search ----
-struct Dir_Table;  // one directory's names and entries, in reading order
+struct Dir_Table;  // one reading of a directory: its names and entries, in reading order
+
+// A reading of a directory that searches can share, and that keeps what is needed to read the
+// details of its entries later.
+using Dir_Listing = std::shared_ptr<Dir_Table>;
+
+// What a search reads of each match. The kind of an entry, so whether it is a directory and
+// whether it is listed at all, comes with its name; its size, time and read-only bit take a
+// look at the entry itself, which a caller that shows names only can leave for later.
+enum class Search_Details : uint8_t { Now, When_Asked };
 
 // DOS's search record: the last result and where find-next goes on.
 struct Search_Rec {
@@ -90,19 +103,31 @@ struct Search_Rec {
   uint32_t Time = 0;
   int32_t Size = 0;
   int Error = Dos_No_More_Files;  // result of the last Find_First/Find_Next
+  // With Search_Details::When_Asked: Time and Size are 0 and the read-only bit is not set yet;
+  // Read_Details(table, Entry) gives them. The other bits of Attr are final.
+  bool Pending = false;
+  uint32_t Entry = 0;  // the result's place in the search's listing
 
-  std::shared_ptr<const Dir_Table> table;
+  Dir_Listing table;
   size_t next = 0;  // position in the table's virtual list ("." and ".." first outside the root)
   uint8_t pattern[11] = {};
   uint8_t attr_mask = 0;
+  bool details_now = true;
 };
 
 // Starts a search: path is a directory part and a mask ("C:\DATA\*.SCN"). Plain files always
 // match the attributes; hidden, system and directory entries only when their bits are in attr.
-// 18 when nothing matches, 3 for a bad or too long path.
-int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec);
+// 18 when nothing matches, 3 for a bad or too long path, 8 when there is no memory to read the
+// directory. With `listing`, a reading of the same directory held there is searched again
+// instead of reading it anew, and the reading made is left there.
+int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec,
+               Search_Details details = Search_Details::Now, Dir_Listing* listing = nullptr);
 // The next match, or 18 at the end.
 int Find_Next(Search_Rec& rec);
+// Attribute byte, time and size of the entry a search left pending. An entry that has gone
+// since the directory was read keeps its attributes, the first DOS time and size 0.
+void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uint32_t& time,
+                  int32_t& size);
 
 // ---- file services ----
 // What tells one host file from another, whatever its DOS name, and where it was opened. A save
@@ -117,6 +142,13 @@ struct File_Identity {
   }
 };
 
+// How a file named by its host path is opened.
+enum class Open_Mode {
+  Read_Write,           // as Open: refused when read-only
+  Read,                 // for reading only: a read-only file opens too
+  Read_Where_Writable,  // refused exactly as Read_Write would be, but opened for reading only
+};
+
 // Handles of open files. Reads and writes report in `done` how many bytes they moved; a count
 // short of the request with result 0 means the end of the file (read) or a full disk (write).
 class File_Service {
@@ -124,11 +156,16 @@ class File_Service {
   virtual ~File_Service() = default;
   // Opens an existing regular file for reading and writing; never creates or truncates.
   virtual int Open(std::string_view dos_path, int& handle) = 0;
+  // The same for a file named by a host path, outside the DOS view: only a regular file opens
+  // (5 for anything else), 2 when it is missing, 3 when a directory on the way is.
+  virtual int Open_Host_Path(std::string_view host_path, Open_Mode mode, int& handle) = 0;
   virtual int Read(int handle, void* buffer, int count, int& done) = 0;
   virtual int Write(int handle, const void* buffer, int count, int& done) = 0;
   // Absolute position; beyond the end is allowed (a read there gets nothing).
   virtual int Seek(int handle, int64_t offset) = 0;
   virtual int Identity(int handle, File_Identity& id) = 0;
+  // The file's length now (another program may have changed it since it was opened).
+  virtual int Length(int handle, int64_t& length) = 0;
   // Opens again, by the same rules as Open, the file an Identity described; 2 when its place
   // no longer holds that very file (moved, deleted or replaced).
   virtual int Open_Again(const File_Identity& id, int& handle) = 0;

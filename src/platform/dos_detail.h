@@ -2,6 +2,10 @@
 // side (dos.cpp). Not for use outside platform/.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +21,31 @@ bool Pattern_Matches(const uint8_t pattern[11], const uint8_t fcb[11]);
 
 // Dos_Names over views, so the host side needs no copies of its names.
 std::vector<std::string> Dos_Names_Of(const std::vector<std::string_view>& host_names);
+
+// The system calls of the file services, one pointer each: the real ones unless a test put its
+// own in to make a call fail. `open` never creates, so it takes no mode.
+struct Host_Calls {
+  int (*open)(const char* path, int flags);
+  ssize_t (*read)(int fd, void* buffer, size_t count);
+  ssize_t (*write)(int fd, const void* buffer, size_t count);
+  off_t (*lseek)(int fd, off_t offset, int whence);
+  int (*fstat)(int fd, struct stat* st);
+  int (*stat)(const char* path, struct stat* st);
+  int (*fcntl)(int fd, int command, int argument);
+  int (*fsync)(int fd);
+  int (*close)(int fd);
+};
+Host_Calls& Calls();
+const Host_Calls& Real_Calls();
+
+// Runs a system call again for as long as a signal interrupts it.
+template <class Call>
+auto Retrying(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
 
 inline char Ascii_Upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;

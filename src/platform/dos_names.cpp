@@ -27,6 +27,8 @@ int Dos_Error_Of(int err, bool parent_exists, bool writing) {
       return Dos_Too_Many_Open_Files;
     case ENOSPC:
       return writing ? Dos_Short_Write : Dos_Access_Denied;
+    case EIO:
+      return writing ? Dos_Write_Fault : Dos_Read_Fault;
     default:  // EACCES, EPERM, EROFS, EISDIR, EBUSY and everything DOS has no word for
       return Dos_Access_Denied;
   }

@@ -12,12 +12,15 @@ namespace platform {
 // What the program may take when no test has lowered it: plenty for any directory listing.
 inline constexpr int64_t Default_Memory_Limit = int64_t{1} << 32;
 
-// The largest block the program may take now.
+// The largest block the program may take now: what is left of the limit, and never more than
+// the process's own limits (RLIMIT_AS, RLIMIT_DATA) still let it get, less a reserve for what
+// is taken without booking.
 int64_t Max_Avail();
 // Books bytes as taken; false (and nothing booked) when more than Max_Avail().
 bool Take_Memory(int64_t bytes);
 void Give_Memory(int64_t bytes);
-// Sets the limit and forgets what was booked (tests, in their fixture).
+// Sets the limit and forgets what was booked (tests, in their fixture); the process's limits
+// are looked at again.
 void Reset_Memory(int64_t limit = Default_Memory_Limit);
 
 }  // namespace platform

@@ -7,33 +7,25 @@
 #include "app_fixture.h"
 #include "platform/cp437.h"
 
-namespace {
-std::string Text_At(fake::Fake_Console& c, int column, int row, size_t len) {
-  std::string bytes;
-  for (size_t i = 0; i < len; ++i) bytes += static_cast<char>(c.Char_At(column + i, row));
-  return fake::Utf8(bytes);
-}
-}  // namespace
-
 using Menu = App_Test;
 
 TEST_F(Menu, KeysOtherThanTheFunctionKeysChangeNothing) {
   Show_Start_Screen();
-  auto before = console.Cells();
+  auto before = console.Snapshot();
   console.Type("a\r\t 1");
   for (uint8_t code : {keys::F6, keys::F10, keys::Up, keys::Del, keys::F12}) console.Press(code);
   console.Mouse_Click(platform::Button_Left);
   console.Mouse_Move(0, -40);
   console.Press(keys::Esc);
   Main_Key_Loop();
-  EXPECT_EQ(console.Cells(), before);
+  EXPECT_EQ(console.Snapshot(), before);
   EXPECT_EQ(PickResult(), 1);
   EXPECT_EQ(MenuKey(), keys::Esc);
 }
 
 TEST_F(Menu, HelpPagerStepsWithoutWrappingAndRestoresTheMenu) {
   Show_Start_Screen();
-  auto before = console.Cells();
+  auto before = console.Snapshot();
   struct Step {
     uint8_t key;
     const char* side;
@@ -48,18 +40,18 @@ TEST_F(Menu, HelpPagerStepsWithoutWrappingAndRestoresTheMenu) {
   for (const Step& s : steps) {
     console.Press(s.key);
     console.Then([&, s] {
-      EXPECT_EQ(Text_At(console, 68, 2, 11), s.side) << "after key " << int{s.key};
-      EXPECT_EQ(Text_At(console, 3, 3, std::string(s.row3).size()), s.row3);
+      EXPECT_EQ(console.Text(68, 2, 11), s.side) << "after key " << int{s.key};
+      EXPECT_EQ(console.Text(3, 3, std::string(s.row3).size()), s.row3);
       EXPECT_EQ(console.Attr_At(3, 3), std::string(s.row3) == "Overall :" ? 0x1E : 0x1F);
     });
   }
   console.Then([&] {
-    EXPECT_EQ(Text_At(console, 37, 1, 6), " Help ");
-    EXPECT_EQ(Text_At(console, 23, 25, 34), " ESC : Return  ↓↑ : Next/Previous ");
+    EXPECT_EQ(console.Text(37, 1, 6), " Help ");
+    EXPECT_EQ(console.Text(23, 25, 34), " ESC : Return  ↓↑ : Next/Previous ");
     EXPECT_EQ(console.Row_Text(24).substr(0, 3), "║");
   });
   console.Press(keys::Esc);  // leaves help
-  console.Then([&] { EXPECT_EQ(console.Cells(), before); });
+  console.Then([&] { EXPECT_EQ(console.Snapshot(), before); });
   console.Press(keys::Esc);  // leaves the program's loop
   Main_Key_Loop();
   EXPECT_EQ(PickResult(), 1);
@@ -68,28 +60,28 @@ TEST_F(Menu, HelpPagerStepsWithoutWrappingAndRestoresTheMenu) {
 TEST_F(Menu, HelpPage2KeepsItsBlankRowsAndYellowHeading) {
   ShowHelpPage1();
   ShowHelpPage2();  // drawn over page 1: nothing of page 1 may show through
-  EXPECT_EQ(Text_At(console, 3, 11, 12), "The replay :");
+  EXPECT_EQ(console.Text(3, 11, 12), "The replay :");
   EXPECT_EQ(console.Attr_At(3, 11), 0x1E);
-  EXPECT_EQ(Text_At(console, 2, 10, 78), std::string(78, ' '));
-  EXPECT_EQ(Text_At(console, 2, 23, 78), std::string(78, ' '));
-  EXPECT_EQ(Text_At(console, 3, 16, 10), std::string(10, ' '));
+  EXPECT_EQ(console.Text(2, 10, 78), std::string(78, ' '));
+  EXPECT_EQ(console.Text(2, 23, 78), std::string(78, ' '));
+  EXPECT_EQ(console.Text(3, 16, 10), std::string(10, ' '));
 }
 
 TEST_F(Menu, AboutWaitsForEscOnly) {
   Show_Start_Screen();
-  auto before = console.Cells();
+  auto before = console.Snapshot();
   console.Press(keys::F5);
   for (uint8_t k : {keys::Enter, keys::F10, keys::F5, uint8_t{'q'}}) console.Press(k);
   console.Mouse_Click(platform::Button_Left);
   console.Then([&] {
-    EXPECT_EQ(Text_At(console, 37, 8, 7), " About ");
-    EXPECT_EQ(Text_At(console, 32, 9, 17), "Made by VARNHOLT.");
+    EXPECT_EQ(console.Text(37, 8, 7), " About ");
+    EXPECT_EQ(console.Text(32, 9, 17), "Made by VARNHOLT.");
     EXPECT_EQ(console.Attr_At(32, 9), 0x1E);
-    EXPECT_EQ(Text_At(console, 33, 14, 14), " ESC : Return ");
+    EXPECT_EQ(console.Text(33, 14, 14), " ESC : Return ");
     EXPECT_EQ(console.Attr_At(62, 9), 0x00);  // shadow
   });
   console.Press(keys::Esc);
-  console.Then([&] { EXPECT_EQ(console.Cells(), before); });
+  console.Then([&] { EXPECT_EQ(console.Snapshot(), before); });
   console.Press(keys::Esc);
   Main_Key_Loop();
 }
@@ -103,21 +95,21 @@ TEST_F(Menu, ConfirmationBoxes) {
                {ShowEmlSaved, "EML file saved.", "EML file successful saved."}};
   for (const Case& k : cases) {
     Show_Start_Screen();
-    auto before = console.Cells();
+    auto before = console.Snapshot();
     console.Press(keys::Enter);
     console.Then([&] {
       std::string l1 = k.line1, l2 = k.line2;
-      EXPECT_EQ(Text_At(console, 40 - l1.size() / 2, 9, l1.size()), l1);
-      EXPECT_EQ(Text_At(console, 40 - l2.size() / 2, 10, l2.size()), l2);
+      EXPECT_EQ(console.Text(40 - l1.size() / 2, 9, l1.size()), l1);
+      EXPECT_EQ(console.Text(40 - l2.size() / 2, 10, l2.size()), l2);
       EXPECT_EQ(console.Attr_At(40, 10), 0x1E);
-      EXPECT_EQ(Text_At(console, 38, 8, 4), " OK ");
-      EXPECT_EQ(Text_At(console, 33, 11, 14), " ESC : Return ");
-      EXPECT_EQ(Text_At(console, 20, 8, 1), "╔");
-      EXPECT_EQ(Text_At(console, 59, 11, 1), "╝");
+      EXPECT_EQ(console.Text(38, 8, 4), " OK ");
+      EXPECT_EQ(console.Text(33, 11, 14), " ESC : Return ");
+      EXPECT_EQ(console.Text(20, 8, 1), "╔");
+      EXPECT_EQ(console.Text(59, 11, 1), "╝");
     });
     console.Press(keys::Esc);
     k.show();
-    EXPECT_EQ(console.Cells(), before);
+    EXPECT_EQ(console.Snapshot(), before);
   }
 }
 

@@ -16,18 +16,7 @@ using Offsets = std::map<size_t, int>;
 
 class Make_Eml : public Operation_Test {
  protected:
-  // The first turn of a game started from a prepared scenario: players 3 and 4 without code;
-  // the turn-state bytes hold values the operation never writes, so that every write shows.
-  void Load_Game(uint16_t turn = 5) {
-    std::string file = Random_File(12000);
-    Put_Players(file, 314, {3, 5, 0, 0}, {0, 0, 0, 1});
-    for (size_t done : {269, 275, 281, 287}) Put(file, done, 0x77);
-    for (size_t present : {280, 286}) Put(file, present, 0x55);
-    for (size_t flag_copy : {284, 290}) Put(file, flag_copy, 0x66);
-    Put_Word(file, 11648, turn);
-    for (int p = 0; p < 4; ++p) Put_Word(file, 11668 + 4 * p, 100 * (p + 1));
-    Load("X.EML", file, LoadEmailGame);
-  }
+  void Load_Game(uint16_t turn = 5) { Load("X.EML", First_Turn_Game(turn), LoadEmailGame); }
   // The changes an accepted form makes with start player 1 and nothing typed: the flags
   // copied, everyone finished, the turn back by one (5 -> 4).
   static Offsets Plain_Accept(Offsets more = {}) {
@@ -62,18 +51,18 @@ Keys Back_To(int field, const char* typed) {
 
 TEST_F(Make_Eml, TheWindowAndTheFieldsAsLoaded) {
   Load_Game();
-  const auto before = console.Cells();
+  const auto before = console.Snapshot();
   console.Then([&] {
     EXPECT_TRUE(Row_Has(7, " Make EML multi "));
     EXPECT_TRUE(Row_Has(20, "╚") && Row_Has(20, " ESC:Return F10:Use "));
-    EXPECT_EQ(Text(22, 8, 20), "Input the 4 numbers.");
-    EXPECT_EQ(Text(33, 9, 13), "┌──┬──┬──┬──┐");
-    EXPECT_EQ(Text(33, 10, 13), "│··│··│··│1·│");
-    EXPECT_EQ(Text(33, 11, 13), "└──┴──┴──┴──┘");
+    EXPECT_EQ(console.Text(22, 8, 20), "Input the 4 numbers.");
+    EXPECT_EQ(console.Text(33, 9, 13), "┌──┬──┬──┬──┐");
+    EXPECT_EQ(console.Text(33, 10, 13), "│··│··│··│1·│");
+    EXPECT_EQ(console.Text(33, 11, 13), "└──┴──┴──┴──┘");
     for (int p = 1; p <= 4; ++p)
-      EXPECT_EQ(Text(22, 12 + p, 34), "Prestige modifier player " + std::to_string(p) + " : " +
-                                          std::to_string(p) + "00··");
-    EXPECT_EQ(Text(22, 18, 29), "Start player : 1·   Turn : 5·");
+      EXPECT_EQ(console.Text(22, 12 + p, 34), "Prestige modifier player " + std::to_string(p) +
+                                                  " : " + std::to_string(p) + "00··");
+    EXPECT_EQ(console.Text(22, 18, 29), "Start player : 1·   Turn : 5·");
     EXPECT_EQ(console.Attr_At(22, 13), 0x1E);
     EXPECT_EQ(console.Attr_At(34, 10), 0x0E) << "the active field";
     EXPECT_EQ(console.Attr_At(51, 13), 0x1F) << "inactive fields white on blue";
@@ -81,8 +70,7 @@ TEST_F(Make_Eml, TheWindowAndTheFieldsAsLoaded) {
   });
   console.Press(keys::Esc);
   MakeEmlMulti();
-  EXPECT_TRUE(console.Script_Empty()) << "every check ran";
-  EXPECT_EQ(console.Cells(), before);
+  EXPECT_EQ(console.Snapshot(), before);
 }
 
 TEST_F(Make_Eml, TheStartPlayerSetsWhoHasMovedAndTheTurn) {
@@ -200,7 +188,6 @@ TEST_F(Make_Eml, ValuesOutOfRangeAreRefusedByTheForm) {
     console.Type("x");
     console.Press(keys::Esc);
     MakeEmlMulti();
-    EXPECT_TRUE(console.Script_Empty()) << "every check ran";
     EXPECT_TRUE(Changes().empty());
   }
 }
@@ -212,36 +199,13 @@ TEST_F(Make_Eml, EscOrTheRightButtonWritesNothingAndShowsNoBox) {
   };
   for (const auto& end : endings) {
     Load_Game();
-    const auto before = console.Cells();
+    const auto before = console.Snapshot();
     console.Type("7\t1\t12\t");
     console.Press(keys::Alt_D);  // stores into the records at once
     end(console);
     MakeEmlMulti();  // a confirmation box would wait for a key the script does not have
     EXPECT_TRUE(Changes().empty());
-    EXPECT_EQ(console.Cells(), before);
-  }
-}
-
-TEST_F(Make_Eml, TheTenFieldsFormOneRing) {
-  struct Case {
-    const char* name;
-    Keys keys;
-    int field;
-  } cases[] = {
-      {"Up from field 1", [](auto& c) { c.Press(keys::Up); }, 10},
-      {"Down from field 10", [](auto& c) { c.Press(keys::Shift_Tab), c.Press(keys::Down); }, 1},
-      {"Tab from field 4", [](auto& c) { c.Type("\t\t\t\t"); }, 5},
-      {"Enter from field 8", [](auto& c) { c.Type("\r\r\r\r\r\r\r\r"); }, 9},
-      {"Up from field 5", [](auto& c) { c.Type("\t\t\t\t"), c.Press(keys::Up); }, 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Load_Game();
-    c.keys(console);
-    console.Then([&] { EXPECT_EQ(Input_Table().Current_Field, c.field); });
-    console.Press(keys::Esc);
-    MakeEmlMulti();
-    EXPECT_TRUE(console.Script_Empty()) << "every check ran";
+    EXPECT_EQ(console.Snapshot(), before);
   }
 }
 

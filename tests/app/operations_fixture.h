@@ -11,6 +11,7 @@
 #include "app/records.h"
 #include "app_fixture.h"
 #include "support/temp_dir.h"
+#include "tools/samples.h"
 
 class Operation_Test : public App_Test {
  protected:
@@ -42,6 +43,21 @@ class Operation_Test : public App_Test {
     }
   }
 
+  // The first turn of an e-mail game started from a prepared scenario: players 3 and 4 without
+  // code; the turn-state bytes hold values the operation never writes, so that every write
+  // shows; prestige modifiers 100, 200, 300, 400.
+  static std::string First_Turn_Game(uint16_t turn) {
+    auto unwritten = [](uint16_t prestige) {
+      return samples::Turn_Player{
+          .present = 0x55, .done = 0x77, .flag_copy = 0x66, .prestige = prestige};
+    };
+    return samples::File_Bytes(samples::Email_Game{
+        .players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}},
+        .turn_players = {unwritten(100), unwritten(200), unwritten(300), unwritten(400)},
+        .turn = turn,
+        .size = 12000});
+  }
+
   // Writes the file, names it as the pick does and loads it with the loader.
   void Load(const std::string& name, const std::string& bytes, void (*loader)()) {
     file_name = name;
@@ -61,12 +77,9 @@ class Operation_Test : public App_Test {
     return changed;
   }
 
-  // `length` cells from (column, row), as UTF-8.
+  // The former name of console.Text, for tests not yet moved to it.
   std::string Text(int column, int row, int length) const {
-    std::string bytes;
-    for (int c = column; c < column + length; ++c)
-      bytes += static_cast<char>(console.Char_At(c, row));
-    return fake::Utf8(bytes);
+    return console.Text(column, row, length);
   }
   bool Row_Has(int row, const std::string& text) const {
     return console.Row_Text(row).find(text) != std::string::npos;

@@ -63,7 +63,7 @@ class Pick_And_Load : public App_Test {
 
 TEST_F(Pick_And_Load, AChosenFileIsLoadedWithThePickWindowStillUp) {
   dir.Make_File("X.SCN", std::string(410, '\1'));
-  const auto before = console.Cells();
+  const auto before = console.Snapshot();
   console.Then([&] {
     EXPECT_EQ(console.Char_At(33, 6), platform::Cp437_Char(U'╔'))
         << "the picker's box on the window";
@@ -77,19 +77,19 @@ TEST_F(Pick_And_Load, AChosenFileIsLoadedWithThePickWindowStillUp) {
   EXPECT_TRUE(seen.called);
   EXPECT_EQ(seen.name, dir.Dos() + "X.SCN");
   EXPECT_EQ(seen.window_corner, platform::Cp437_Char(U'╔'));
-  EXPECT_EQ(console.Cells(), before);
+  EXPECT_EQ(console.Snapshot(), before);
 }
 
 TEST_F(Pick_And_Load, APickWithoutAFileLoadsNothingAndPutsTheScreenBack) {
   dir.Make_File("X.SCN", std::string(410, '\1'));
-  const auto before = console.Cells();
+  const auto before = console.Snapshot();
   Set_PickResult(0);         // an earlier pick had loaded a file
   console.Press(keys::Esc);  // leaves the picker
   PickGameFile("*.scn", Record_Load);
   EXPECT_TRUE(console.Script_Empty());
   EXPECT_EQ(PickResult(), 1);
   EXPECT_FALSE(seen.called);
-  EXPECT_EQ(console.Cells(), before);
+  EXPECT_EQ(console.Snapshot(), before);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/fake_console.h"
 #include "support/fault_files.h"
 #include "support/temp_dir.h"
@@ -159,6 +160,42 @@ TEST_F(Records, ASaveWhoseLoadedFileWasReplacedWritesNothing) {
   EXPECT_EQ(dir.Read_File("X.SCN"), replacement);
 }
 
+TEST_F(Records, ASaveIntoAFileCutShorterSinceTheLoadWritesNothing) {
+  // Another program truncates the game while its form is open: writing the blocks in place
+  // would extend the file again, with a hole.
+  fake::Temp_Dir dir;
+  const std::string eml = Random_Bytes(12100, 18), scn = Random_Bytes(410, 19);
+  const struct {
+    const char* name;
+    void (*load)();
+    void (*save)();
+    size_t cut;
+    const char* what;
+  } cases[] = {{"X.EML", LoadEmailGame, SaveEmailGame, 1000, "the e-mail game"},
+               {"X.EML", LoadEmailGame, SaveEmailGame, 11683, "the e-mail game"},
+               {"X.SCN", LoadScenario, SaveScenario, 409, "the scenario"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(c.cut));
+    const std::string host = dir.Host(c.name[2] == 'E' ? "x.eml" : "x.scn");
+    dir.Make_File(c.name[2] == 'E' ? "x.eml" : "x.scn", c.name[2] == 'E' ? eml : scn);
+    CurrentFileName = dir.Dos() + c.name;
+    c.load();
+    ASSERT_EQ(truncate(host.c_str(), static_cast<off_t>(c.cut)), 0);
+    testing::internal::CaptureStdout();
+    int code = -1;
+    try {
+      c.save();
+    } catch (const fake::Exit_Called& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, platform::Dos_Short_Read);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[restored]Runtime error 100 at checking the length of " + CurrentFileName +
+                  " before saving " + c.what + ".\n");
+    EXPECT_EQ(fake::Temp_Dir::Read_Host(host), (c.name[2] == 'E' ? eml : scn).substr(0, c.cut));
+  }
+}
+
 // ---- every step made to fail, through the fault-injecting file services ----
 
 struct Step {
@@ -199,6 +236,7 @@ std::vector<Operation> Operations() {
       {"SaveScenario",
        SaveScenario,
        {{"open " + f, "opening " + f + " to save the scenario"},
+        {"length", "checking the length of " + f + " before saving the scenario"},
         {"write 22", "writing the scenario header of " + f, 0, r.ScenarioHeader},
         {"write 388", "writing the player table of " + f, 22, r.PlayerTable},
         {"flush", "flushing " + f + " to disk"},
@@ -206,6 +244,7 @@ std::vector<Operation> Operations() {
       {"SaveEmailGame",
        SaveEmailGame,
        {{"open " + f, "opening " + f + " to save the e-mail game"},
+        {"length", "checking the length of " + f + " before saving the e-mail game"},
         {"write 264", "writing the e-mail game head of " + f, 0, r.EmlHead},
         {"write 28", "writing the turn state of " + f, 264, &r.TurnState},
         {"write 22", "writing the scenario header of " + f, 292, r.ScenarioHeader},
@@ -217,20 +256,28 @@ std::vector<Operation> Operations() {
   };
 }
 
-// The faults a step can meet: DOS codes, and a count one byte short.
-std::vector<int> Faults(const std::string& call) {
-  if (call.starts_with("open")) return {2, 3, 4, 5};
-  if (call.starts_with("read")) return {5, platform::Dos_Short_Read};
-  if (call.starts_with("write")) return {5, platform::Dos_Short_Write};
-  if (call == "flush") return {5, platform::Dos_Short_Write};
-  return {5};
+struct Fault {
+  int code;        // as the file service reports it
+  int load, save;  // as the report gives it, in a load step and in a save step
+};
+
+// The faults a step can meet: DOS codes, a failing device, and a count one byte short.
+std::vector<Fault> Faults(const std::string& call) {
+  using namespace platform;
+  std::vector<Fault> f = {{5, 5, 5}, {Dos_Read_Fault, 30, 29}, {Dos_Write_Fault, 30, 29}};
+  if (call.starts_with("open")) f.insert(f.end(), {{2, 2, 2}, {3, 3, 3}, {4, 4, 4}});
+  if (call.starts_with("read")) f.push_back({Dos_Short_Read, 100, 100});
+  if (call.starts_with("write") || call == "flush") f.push_back({Dos_Short_Write, 101, 101});
+  return f;
 }
 
 TEST_F(Records, EveryFailedStepReportsAndStops) {
   const std::string original = Random_Bytes(12000, 6);
   for (const Operation& op : Operations()) {
     for (size_t k = 0; k < op.steps.size(); ++k) {
-      for (int fault : Faults(op.steps[k].call)) {
+      for (const Fault& f : Faults(op.steps[k].call)) {
+        const int fault = f.code;
+        const int reported = op.name[0] == 'S' ? f.save : f.load;
         SCOPED_TRACE(std::string(op.name) + " step " + op.steps[k].call + " fault " +
                      std::to_string(fault));
         // Blocks in memory unlike the file's.
@@ -260,8 +307,8 @@ TEST_F(Records, EveryFailedStepReportsAndStops) {
         }
         std::string out = testing::internal::GetCapturedStdout();
 
-        EXPECT_EQ(code, fault);
-        EXPECT_EQ(out, "[restored]Runtime error " + std::to_string(fault) + " at " +
+        EXPECT_EQ(code, reported);
+        EXPECT_EQ(out, "[restored]Runtime error " + std::to_string(reported) + " at " +
                            op.steps[k].place + ".\n");
         ASSERT_EQ(files.calls.size(), k + 1) << "no step after the failed one";
         for (size_t j = 0; j <= k; ++j) EXPECT_EQ(files.calls[j], op.steps[j].call);
@@ -315,23 +362,12 @@ TEST_F(Records, TheReportShowsNoControlBytesOfAName) {
 
 // ---- the report path with real system calls, in a child process ----
 
-struct Child_Result {
-  bool exited = false;
-  int code = -1;
-  std::string out;
-};
+using fake::Child_Result;
 
 // Runs body in a child whose console really ends the process; the child's standard output is
 // collected. The console ends it with _exit, so only a report that was flushed is seen.
 Child_Result Run_In_Child(const std::function<void()>& body) {
-  int pipe_fds[2];
-  EXPECT_EQ(pipe(pipe_fds), 0);
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(pipe_fds[0]);
-    dup2(pipe_fds[1], STDOUT_FILENO);
-    close(pipe_fds[1]);
+  return fake::In_Child([&] {
     alarm(10);  // a load that blocks dies here and fails the test
     struct Ending_Console : fake::Fake_Console {
       [[noreturn]] void Exit(int code) override { _exit(code); }
@@ -342,19 +378,8 @@ Child_Result Run_In_Child(const std::function<void()>& body) {
     } catch (...) {
       _exit(98);
     }
-    std::fflush(stdout);
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  Child_Result r;
-  char buf[512];
-  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, n);
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.exited = WIFEXITED(status);
-  r.code = r.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
-  return r;
+    return std::string();
+  });
 }
 
 TEST_F(Records, BadFilesEndTheProgramWithTheirReport) {

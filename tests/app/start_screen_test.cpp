@@ -26,13 +26,10 @@ TEST_F(Start, ColoursOfBarsWindowsShadowsAndBackground) {
 
 TEST_F(Start, DanishNoticeDiffersOnlyOnRowThree) {
   DrawBanner("KORVELIN.", "11/04/99", "1.01", "1999", 1);
-  auto english = console.Cells();
+  const fake::Region above = console.Snapshot(1, 1, 80, 2), below = console.Snapshot(1, 4, 80, 25);
   DrawBanner("KORVELIN.", "11/04/99", "1.01", "1999", 0);
-  auto danish = console.Cells();
-  for (int i = 0; i < 25 * 80; ++i) {
-    if (i / 80 == 2) continue;
-    EXPECT_EQ(english[i], danish[i]) << "cell " << i;
-  }
+  EXPECT_EQ(console.Snapshot(1, 1, 80, 2), above);
+  EXPECT_EQ(console.Snapshot(1, 4, 80, 25), below);
   std::string row3 = console.Row_Text(3);
   EXPECT_NE(row3, std::string(Start_Screen[2]));
   size_t years = 0;

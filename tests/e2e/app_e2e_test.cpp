@@ -2,9 +2,11 @@
 // colours, the help pager, the About box, keys that do nothing, and the way out.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "e2e/pane_cells.h"
+#include "e2e/restore_checks.h"
 #include "e2e/tmux_session.h"
 #include "support/start_screen.h"
 
@@ -85,20 +87,53 @@ TEST_F(App, OtherKeysChangeNothing) {
       << session.Screen();
 }
 
+// The one test that sits through the whole closing animation (about 2.5 s): any other test ends
+// the program another way (a signal, a file error) unless the way out is what it checks.
 TEST_F(App, EscPlaysTheClosingAnimationAndEndsWithStatusZero) {
+  auto blank = [](const e2e::Pane_Cells& cells, int column, int row) {
+    return cells.At(column, row).ch == " ";
+  };
+  auto blank_but_column_40 = [&](const e2e::Pane_Cells& cells) {
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c)
+        if (c != 40 && !blank(cells, c, r)) return false;
+    return true;
+  };
+  auto sign_at = [](const e2e::Pane_Cells& cells) {
+    for (int c = 1; c <= 80; ++c)
+      if (cells.At(c, 12).ch == "∞") return c;
+    return 0;
+  };
+  struct Stage {
+    const char* name;
+    std::function<bool(const e2e::Pane_Cells&)> shown;
+  } stages[] = {
+      {"the wipe: both edges blank, the middle of the top bar still there",
+       [&](const auto& cells) {
+         return blank(cells, 1, 1) && blank(cells, 80, 25) && cells.At(40, 1).ch == "═";
+       }},
+      {"the bars in column 40 of an empty screen",
+       [&](const auto& cells) {
+         if (!blank_but_column_40(cells)) return false;
+         for (int r = 1; r <= 25; ++r)
+           if (cells.At(40, r).ch == "║") return true;
+         return false;
+       }},
+      {"the sign on its way to the dot where the bars met",
+       [&](const auto& cells) {
+         return sign_at(cells) > 0 && sign_at(cells) < 40 && cells.At(40, 12).ch == "°";
+       }},
+      {"the sign past the dot, which is gone",
+       [&](const auto& cells) { return sign_at(cells) > 40 && blank(cells, 40, 12); }},
+  };
   Press("Escape");
-  // The animation's last phase: a sign running along row 12 of an otherwise empty screen.
-  EXPECT_TRUE(session.Wait_For(
-      [&] {
-        auto cells = Cells();
-        for (int c = 1; c <= 80; ++c)
-          if (cells.At(c, 12).ch == "∞") return true;
-        return false;
-      },
-      std::chrono::seconds(5)));
+  for (const Stage& stage : stages)
+    EXPECT_TRUE(session.Wait_For([&] { return stage.shown(Cells()); }, std::chrono::seconds(5)))
+        << stage.name << "\n"
+        << session.Screen();
   ASSERT_TRUE(session.Wait_For_Exit());
   EXPECT_EQ(session.Exit_Status(), 0);
-  EXPECT_FALSE(session.Modes().alternate_screen);
+  e2e::Expect_Restored(session);
 }
 
 }  // namespace

@@ -1,27 +1,22 @@
 // The three operations as a user runs them in an 80x25 terminal: F1, F2 or F3, the file chosen
 // in the picker, the numbers typed, and the file's bytes afterwards.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "e2e/pane_cells.h"
 #include "e2e/tmux_session.h"
+#include "tools/samples.h"
 
 namespace {
 
 const std::string Korvelin = KORVELIN_BINARY;
 
-std::string Game_File(size_t size, std::map<size_t, uint8_t> bytes) {
-  std::mt19937 random(11);
-  std::string s(size, '\0');
-  for (char& c : s) c = static_cast<char>(random() & 0xFF);
-  for (auto [offset, value] : bytes) s[offset] = static_cast<char>(value);
-  return s;
-}
+using samples::File_Bytes;
 
 struct Operations : ::testing::Test {
   e2e::Tmux_Session session{{Korvelin, ""}};
@@ -62,17 +57,19 @@ struct Operations : ::testing::Test {
 };
 
 TEST_F(Operations, EscInThePickerLeavesTheMenuAsItWas) {
-  Write("X.SCN", Game_File(410, {{22, 1}, {119, 2}, {216, 3}, {313, 4}}));
+  const std::string scn =
+      File_Bytes(samples::Scenario{.players = {{1, 0}, {2, 0}, {3, 0}, {4, 0}}});
+  Write("X.SCN", scn);
   Press({"F1"});
   ASSERT_TRUE(session.Wait_For_Text("X.SCN")) << session.Screen();
   Press({"Escape"});
   EXPECT_TRUE(Back_At_The_Menu()) << session.Screen();
-  EXPECT_EQ(Read("X.SCN"), Game_File(410, {{22, 1}, {119, 2}, {216, 3}, {313, 4}}));
+  EXPECT_EQ(Read("X.SCN"), scn);
 }
 
 TEST_F(Operations, F1PreparesAFourPlayerScenario) {
-  const std::string scn = Game_File(
-      900, {{22, 3}, {38, 0}, {119, 5}, {135, 1}, {216, 7}, {232, 1}, {313, 12}, {329, 0}});
+  const std::string scn =
+      File_Bytes(samples::Scenario{.players = {{3, 0}, {5, 1}, {7, 1}, {12, 0}}, .size = 900});
   Write("X.SCN", scn);
   Press({"F1"});
   ASSERT_TRUE(session.Wait_For_Text("X.SCN")) << session.Screen();
@@ -96,7 +93,7 @@ TEST_F(Operations, F1PreparesAFourPlayerScenario) {
 
 TEST_F(Operations, F2RestoresAPreparedScenarioWithTheTypedNumbers) {
   const std::string scn =
-      Game_File(900, {{22, 3}, {119, 5}, {216, 0}, {232, 0}, {313, 0}, {329, 1}});
+      File_Bytes(samples::Scenario{.players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}}, .size = 900});
   Write("X.SCN", scn);
   Press({"F2"});
   ASSERT_NO_FATAL_FAILURE(Pick_The_File("X.SCN"));
@@ -110,24 +107,15 @@ TEST_F(Operations, F2RestoresAPreparedScenarioWithTheTypedNumbers) {
 }
 
 TEST_F(Operations, F3MakesTheEmailGameMulti) {
-  const std::string eml = Game_File(12000, {{269, 0x77},
-                                            {275, 0x77},
-                                            {281, 0x77},
-                                            {287, 0x77},
-                                            {280, 0x55},
-                                            {286, 0x55},
-                                            {284, 0x66},
-                                            {290, 0x66},
-                                            {314, 3},
-                                            {411, 5},
-                                            {508, 0},
-                                            {524, 0},
-                                            {605, 0},
-                                            {621, 1},
-                                            {11648, 5},
-                                            {11649, 0}});
+  // Turn-state bytes the operation never writes, so that every write shows.
+  const samples::Turn_Player unwritten{.present = 0x55, .done = 0x77, .flag_copy = 0x66};
+  const std::string eml =
+      File_Bytes(samples::Email_Game{.players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}},
+                                     .turn_players = {unwritten, unwritten, unwritten, unwritten},
+                                     .turn = 5,
+                                     .size = 12000});
   Write("GAME.EML", eml);
-  Write("OTHER.SCN", Game_File(410, {}));  // not listed under *.eml
+  Write("OTHER.SCN", File_Bytes(samples::Scenario{}));  // not listed under *.eml
   Press({"F3"});
   ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
   ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
@@ -148,6 +136,25 @@ TEST_F(Operations, F3MakesTheEmailGameMulti) {
                                                              {11648, 4}}));
   Press({"Escape"});
   EXPECT_TRUE(Back_At_The_Menu()) << session.Screen();
+}
+
+TEST_F(Operations, ASaveIntoAGameCutShorterWhileItsFormIsOpenStopsAndWritesNothing) {
+  const std::string eml = File_Bytes(samples::Email_Game{
+      .players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}}, .turn_players = {}, .turn = 5, .size = 12100});
+  Write("GAME.EML", eml);
+  Press({"F3"});
+  ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
+  ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
+  ASSERT_EQ(truncate(Path("GAME.EML").c_str(), 1000), 0);  // another program cuts it
+  Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
+  ASSERT_TRUE(session.Wait_For_Exit()) << session.Screen();
+  EXPECT_EQ(session.Exit_Status(), 100);
+  std::string report = session.Screen();  // the report may run on over the next line
+  std::erase(report, '\n');
+  const size_t at = report.find("Runtime error 100 at checking the length of C:\\");
+  EXPECT_NE(at, std::string::npos) << report;
+  EXPECT_NE(report.find("\\GAME.EML before saving the e-mail game.", at), std::string::npos);
+  EXPECT_EQ(Read("GAME.EML"), eml.substr(0, 1000));
 }
 
 }  // namespace

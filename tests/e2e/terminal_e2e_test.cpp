@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/restore_checks.h"
 #include "e2e/tmux_session.h"
 
 namespace {
@@ -28,27 +29,6 @@ std::string Read_File(const std::string& path) {
   return s.str();
 }
 
-// stty -a lists a setting as "icanon" when on and "-icanon" when off.
-bool Setting_On(const std::string& stty, const std::string& name) {
-  std::istringstream words(stty);
-  for (std::string w; words >> w;) {
-    if (w == name) return true;
-    if (w == "-" + name) return false;
-  }
-  return false;
-}
-
-void Expect_Restored(e2e::Tmux_Session& s) {
-  e2e::Terminal_Modes m = s.Modes();
-  EXPECT_FALSE(m.alternate_screen);
-  EXPECT_FALSE(m.mouse_reporting);
-  EXPECT_TRUE(m.cursor_visible);
-  std::string stty = s.Settings_After_Exit();
-  for (const char* setting : {"icanon", "echo", "icrnl", "opost", "isig"})
-    EXPECT_TRUE(Setting_On(stty, setting)) << setting << " in\n" << stty;
-  EXPECT_EQ(s.Screen().find(Menu_Line), std::string::npos) << "the normal screen is back";
-}
-
 struct Running : ::testing::Test {
   e2e::Tmux_Session session{{Korvelin, ""}};
 
@@ -61,10 +41,18 @@ TEST_F(Running, TerminalModesAreOnWhileRunningAndAllRestoredAfterExit) {
   EXPECT_TRUE(m.alternate_screen);
   EXPECT_TRUE(m.mouse_reporting);
   EXPECT_FALSE(m.cursor_visible);
-  session.Send_Keys({"Escape"});
+  // Out by a file error, which ends the program at once: a scenario too short to load. (The way
+  // out by Esc, through the closing animation, is App.EscPlaysTheClosingAnimation...)
+  std::ofstream(session.Directory() + "/X.SCN", std::ios::binary) << std::string(10, '\0');
+  session.Send_Keys({"F1"});
+  ASSERT_TRUE(session.Wait_For_Text("X.SCN")) << session.Screen();
+  session.Send_Keys({"Right", "Enter"});
   ASSERT_TRUE(session.Wait_For_Exit()) << session.Screen();
-  EXPECT_EQ(session.Exit_Status(), 0);
-  Expect_Restored(session);
+  EXPECT_EQ(session.Exit_Status(), 100);
+  EXPECT_NE(session.Screen().find("Runtime error 100 at reading the scenario header of "),
+            std::string::npos)
+      << session.Screen();
+  e2e::Expect_Restored(session);
 }
 
 // Terminating signals, and a fatal fault sent from outside (abort's signal: the sanitizers
@@ -79,7 +67,7 @@ TEST(Signals, EachWayOutRestoresTheTerminalAndEndsByTheSignal) {
     ASSERT_EQ(kill(pid, sig), 0);
     ASSERT_TRUE(session.Wait_For_Exit());
     EXPECT_EQ(session.Exit_Status(), 128 + sig);
-    Expect_Restored(session);
+    e2e::Expect_Restored(session);
   }
 }
 
@@ -105,8 +93,11 @@ TEST(Signals, StopAndContinueInAShellRedrawsEverything) {
   e2e::Terminal_Modes m = session.Modes();
   EXPECT_TRUE(m.alternate_screen);
   EXPECT_TRUE(m.mouse_reporting);
-  session.Send_Keys({"Escape"});
-  EXPECT_TRUE(session.Wait_For_Text("status=0")) << session.Screen();
+  // It reads keys again; it ends by a signal, which spares this test the closing animation.
+  session.Send_Keys({"F5"});
+  EXPECT_TRUE(session.Wait_For_Text("Made by VARNHOLT.")) << session.Screen();
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_TRUE(session.Wait_For_Text("status=143")) << session.Screen();
 }
 
 TEST_F(Running, TooSmallATerminalShowsTheSizeNeededAndGrowingBackRedraws) {

@@ -1,14 +1,18 @@
 #include "e2e/tmux_session.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace e2e {
@@ -43,7 +47,67 @@ std::map<pid_t, Process> Processes() {
   return all;
 }
 
+const std::string Socket_Prefix = "korvelin-e2e-";
+
+std::string Environment_Or(const char* name, const std::string& otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : otherwise;
+}
+
+// What a command said, for a one-line report.
+std::string One_Line(std::string said) {
+  while (!said.empty() && said.back() == '\n') said.pop_back();
+  return said;
+}
+
+bool Alive(pid_t pid) {
+  return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// A test process killed before its sessions ended (a ctest timeout, say) leaves their tmux
+// servers running and their directories behind. Each session's directory names its owner and
+// its server ("<pid> <socket>"); the next test process ends and removes those whose owner is gone.
+void Remove_Leftovers() {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  const fs::path sockets =
+      fs::path(Environment_Or("TMUX_TMPDIR", "/tmp")) / ("tmux-" + std::to_string(getuid()));
+  for (fs::directory_iterator it(Temporary_Base(), ignored), end; it != end;
+       it.increment(ignored)) {
+    const std::string name = it->path().filename();
+    if (name.size() != 8 || name.rfind("ke", 0) != 0) continue;
+    std::istringstream owner(Read_File((it->path() / "owner").string()));
+    pid_t pid = 0;
+    std::string socket;
+    if (!(owner >> pid >> socket) || pid <= 0 || socket.rfind(Socket_Prefix, 0) != 0 ||
+        socket.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos ||
+        Alive(pid))
+      continue;
+    Run("env -u TMUX tmux -L " + socket + " kill-server >/dev/null 2>&1");
+    fs::remove(sockets / socket, ignored);
+    fs::remove_all(it->path(), ignored);
+  }
+}
+
+// Once a process: without tmux every session would only wait out its deadlines, so the first
+// one says so instead, and so does every later one.
+void Check_Tmux() {
+  static const std::string failure = [] {
+    int status = 0;
+    const std::string said = Run("tmux -V 2>&1", &status);
+    if (status != 0)
+      return "the end-to-end tests need tmux, and `tmux -V` failed: " + One_Line(said);
+    Remove_Leftovers();
+    return std::string();
+  }();
+  if (!failure.empty()) throw std::runtime_error(failure);
+}
+
 }  // namespace
+
+std::string Temporary_Base() {
+  return Environment_Or("TMPDIR", "/tmp");
+}
 
 std::string Shell_Quote(const std::string& word) {
   std::string q = "'";
@@ -75,13 +139,17 @@ long Cpu_Ticks(pid_t pid) {
 }
 
 Tmux_Session::Tmux_Session(const Session_Options& options) {
+  Check_Tmux();
   static int sessions = 0;
-  socket_ = "korvelin-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+  socket_ = Socket_Prefix + std::to_string(getpid()) + "-" + std::to_string(++sessions);
   // A legal 8.3 name: its DOS name then stays the same while other tests' directories come and
-  // go in /tmp (a long name's alias follows the sorted listing of its neighbours).
-  char name[] = "/tmp/keXXXXXX";
-  if (mkdtemp(name) == nullptr) std::abort();
+  // go beside it (a long name's alias follows the sorted listing of its neighbours).
+  std::string name = Temporary_Base() + "/keXXXXXX";
+  if (mkdtemp(name.data()) == nullptr)
+    throw std::runtime_error("cannot make a temporary directory in " + Temporary_Base() + ": " +
+                             std::strerror(errno));
   temporary_ = name;
+  std::ofstream(temporary_ + "/owner") << getpid() << " " << socket_ << "\n";
   directory_ = options.directory.empty() ? temporary_ : options.directory;
   config_ = temporary_ + "/tmux.conf";
   std::ofstream(config_) << "set -g escape-time 10\n"
@@ -95,20 +163,31 @@ Tmux_Session::Tmux_Session(const Session_Options& options) {
                                      Shell_Quote(temporary_ + "/stty") + " 2>&1; mv " +
                                      Shell_Quote(temporary_ + "/status.part") + " " +
                                      Shell_Quote(temporary_ + "/status") + "; exec sleep 100000");
-  Tmux("new-session -d -s e2e -x " + std::to_string(options.columns) + " -y " +
-       std::to_string(options.rows) + " -c " + Shell_Quote(directory_) + " " +
-       Shell_Quote(command));
+  int status = 0;
+  const std::string said = Tmux("new-session -d -s e2e -x " + std::to_string(options.columns) +
+                                    " -y " + std::to_string(options.rows) + " -c " +
+                                    Shell_Quote(directory_) + " " + Shell_Quote(command) + " 2>&1",
+                                &status);
+  if (status != 0) {
+    End();
+    throw std::runtime_error("tmux could not start the session: " + One_Line(said));
+  }
 }
 
 Tmux_Session::~Tmux_Session() {
-  Tmux("kill-server");
+  End();
+}
+
+void Tmux_Session::End() {
+  Tmux("kill-server 2>/dev/null");
   std::error_code ignored;
   std::filesystem::remove_all(temporary_, ignored);
 }
 
-std::string Tmux_Session::Tmux(const std::string& arguments) {
+std::string Tmux_Session::Tmux(const std::string& arguments, int* status) {
   return Run("env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f " + Shell_Quote(config_) +
-             " " + arguments);
+                 " " + arguments,
+             status);
 }
 
 void Tmux_Session::Send_Keys(const std::vector<std::string>& keys) {

@@ -32,6 +32,7 @@ struct Terminal_Modes {
 
 class Tmux_Session {
  public:
+  // Throws std::runtime_error, saying why, when the session cannot be set up.
   explicit Tmux_Session(const Session_Options& options);
   ~Tmux_Session();  // kills the server, removes the temporary directory
   Tmux_Session(const Tmux_Session&) = delete;
@@ -61,18 +62,22 @@ class Tmux_Session {
   bool Wait_For_Text(const std::string& text, std::chrono::milliseconds limit = 10s);
   bool Wait_For_Exit(std::chrono::milliseconds limit = 15s);
 
-  // A tmux command line on this session's server; its standard output.
-  std::string Tmux(const std::string& arguments);
+  // A tmux command line on this session's server; its standard output (and exit status).
+  std::string Tmux(const std::string& arguments, int* status = nullptr);
   const std::string& Directory() const { return directory_; }
   const std::string& Temporary_Directory() const { return temporary_; }
 
  private:
+  void End();  // kills the server, removes the temporary directory
+
   std::string socket_;
   std::string temporary_;
   std::string directory_;
   std::string config_;
 };
 
+// Where sessions make their directories: $TMPDIR, or /tmp.
+std::string Temporary_Base();
 // A word for sh, quoted.
 std::string Shell_Quote(const std::string& word);
 // The standard output of a sh command line and its exit status.

@@ -165,8 +165,8 @@ TEST_F(Field_Editing, TheFieldShowsItsTextUnderThePicture) {
   console.Type("12");
   console.Press(keys::Esc);
   ASSERT_TRUE(Run());
-  EXPECT_EQ(Shown(Column, Row, 6), "12/25 ");
-  EXPECT_EQ(Shown(Column, Row + 1, 6), "···12 ");
+  EXPECT_EQ(console.Text(Column, Row, 6), "12/25 ");
+  EXPECT_EQ(console.Text(Column, Row + 1, 6), "···12 ");
   EXPECT_EQ(date, "1225");  // stored when left; field 2 was not
   EXPECT_EQ(number, "");
   // Inactive field 1 in the default colours, the current field active.
@@ -185,7 +185,7 @@ TEST_F(Field_Editing, AltDStoresTheEmptyFieldAtOnce) {
   console.Press(keys::Esc);
   ASSERT_TRUE(Run());
   EXPECT_EQ(value, 0);
-  EXPECT_EQ(Shown(Column, Row, 2), "··");
+  EXPECT_EQ(console.Text(Column, Row, 2), "··");
 }
 
 TEST_F(Field_Editing, AutoAdvanceMovesOnWhenTheFieldIsFull) {

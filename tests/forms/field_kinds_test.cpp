@@ -28,9 +28,9 @@ TEST_F(Field_Kinds, ByteFieldsShowTheirValues) {
   EXPECT_EQ(Input_Field(2).Text, "");
   EXPECT_EQ(Input_Field(3).Text, "200");
   Display_Fields();
-  EXPECT_EQ(Shown(Column, Row + 1, 3), "7· ");
-  EXPECT_EQ(Shown(Column, Row + 2, 3), "·· ");
-  EXPECT_EQ(Shown(Column, Row + 3, 3), "20 ");  // the text is longer than the picture
+  EXPECT_EQ(console.Text(Column, Row + 1, 3), "7· ");
+  EXPECT_EQ(console.Text(Column, Row + 2, 3), "·· ");
+  EXPECT_EQ(console.Text(Column, Row + 3, 3), "20 ");  // the text is longer than the picture
   EXPECT_EQ(console.Attr_At(Column, Row + 1), Colour_Attr(1, 7));
 }
 
@@ -75,8 +75,8 @@ TEST_F(Field_Kinds, PictureWithALiteral) {
   Word_Field(2, date, "##/##", 0, 0);
   EXPECT_EQ(Input_Field(1).Max_Length, 4);
   Display_Fields();
-  EXPECT_EQ(Shown(Column, Row, 5), "··/··");
-  EXPECT_EQ(Shown(Column, Row + 1, 5), "12/25");
+  EXPECT_EQ(console.Text(Column, Row, 5), "··/··");
+  EXPECT_EQ(console.Text(Column, Row + 1, 5), "12/25");
 }
 
 TEST_F(Field_Kinds, OptionsAreGivenOnceAndKeptByALaterDefinition) {
@@ -105,14 +105,14 @@ TEST_F(Field_Kinds, OtherKindsShowTheirValues) {
   Real_Field(5, ratio, "", 255, 0, 1);
   Date_Field(6, day, "", 1, 0, 0);
   Display_Fields();
-  EXPECT_EQ(Shown(Column, Row + 1, 6), "Kurt··");
-  EXPECT_EQ(Shown(Column, Row + 2, 6), "-12···");
-  EXPECT_EQ(Shown(Column, Row + 3, 11), "-2147483647");
+  EXPECT_EQ(console.Text(Column, Row + 1, 6), "Kurt··");
+  EXPECT_EQ(console.Text(Column, Row + 2, 6), "-12···");
+  EXPECT_EQ(console.Text(Column, Row + 3, 11), "-2147483647");
   EXPECT_EQ(Input_Field(4).Text, "1250");  // the point is the picture's
-  EXPECT_EQ(Shown(Column, Row + 4, 6), "·12.50");
-  EXPECT_EQ(Shown(Column, Row + 5, 10), "0.25······");
+  EXPECT_EQ(console.Text(Column, Row + 4, 6), "·12.50");
+  EXPECT_EQ(console.Text(Column, Row + 5, 10), "0.25······");
   EXPECT_EQ(Input_Field(6).Text, "123100");
-  EXPECT_EQ(Shown(Column, Row + 6, 8), "12/31/00");
+  EXPECT_EQ(console.Text(Column, Row + 6, 8), "12/31/00");
 }
 
 // One field under test, then Tab: either a prompt line on row 24 (the script runs out while it
@@ -285,7 +285,7 @@ TEST_F(Field_Kinds, EscOnAPromptLineRestoresTheStoredValue) {
     EXPECT_EQ(console.Row_Text(24),
               Prompt_Row("Error value must be in the range 0 to 31 - press any key & correct"));
     EXPECT_EQ(console.Attr_At(40, 24), Colour_Attr(14, 4));
-    EXPECT_EQ(Shown(Column, Row, 2), "20");
+    EXPECT_EQ(console.Text(Column, Row, 2), "20");
   });
   console.Type("x");         // any other key: stay, for correction
   console.Press(keys::Tab);  // the line again

@@ -68,7 +68,7 @@ TEST_F(Form_Processing, FieldsAreDrawnActiveAndInactive) {
   Build();
   console.Press(keys::Tab);
   EXPECT_FALSE(Run());  // waiting in field 2
-  EXPECT_EQ(Shown(34, 13, 11), "7· 1· ·· ··");
+  EXPECT_EQ(console.Text(34, 13, 11), "7· 1· ·· ··");
   EXPECT_EQ(console.Attr_At(34, 13), Colour_Attr(14, 1));
   EXPECT_EQ(console.Attr_At(37, 13), Colour_Attr(14, 0));
   EXPECT_EQ(console.Attr_At(40, 13), Colour_Attr(14, 1));
@@ -159,7 +159,7 @@ TEST_F(Form_Processing, EraseAllEntries) {
     EXPECT_EQ(v[0], c.erased ? 0 : 7);
     EXPECT_EQ(v[2], c.erased ? 0 : 12);
     EXPECT_EQ(Current(), c.erased ? 1 : 3);
-    EXPECT_EQ(Shown(34, 13, 2), c.erased ? "··" : "7·");
+    EXPECT_EQ(console.Text(34, 13, 2), c.erased ? "··" : "7·");
     EXPECT_EQ(Beeps(), 1);
   }
   // The question itself, seen while it waits.
@@ -317,13 +317,81 @@ TEST_F(Form_Processing, HookActionsAndFieldsThatDoNotExist) {
   }
 }
 
+// A hook's action that ends the form does not spare the field its leaving: it is validated,
+// stored and handed to the leave hook; only the next field is never entered.
+TEST_F(Form_Processing, AnEndingActionStillLeavesTheFieldProperly) {
+  struct Case {
+    const char* name;
+    uint8_t value;      // field 1's variable
+    bool auto_advance;  // field 1's
+    const char* keys;   // typed after the cursor went Left and Right again
+    KeyHookProc hook;
+  } cases[] = {
+      {"a key hook naming another field", 0, false, "j",
+       [](KeyCode& key, uint8_t& field, uint8_t& action) {
+         if (key == 'j') field = 3, action = 99;
+       }},
+      {"auto-advance after the hook", 12, true, "7",
+       [](KeyCode& key, uint8_t&, uint8_t& action) {
+         if (key == '7') action = 99;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Init_Form_Engine();
+    v[0] = c.value;
+    Build();
+    Input_Field(1).Auto_Advance = c.auto_advance;
+    std::string trail;
+    Input_Table().EnterFieldHook = [&trail](uint8_t& field, uint8_t&) {
+      trail += "e" + std::to_string(field);
+    };
+    Input_Table().LeaveFieldHook = [&trail](uint8_t& field, uint8_t&) {
+      trail += "l" + std::to_string(field);
+    };
+    Input_Table().KeyHook = c.hook;
+    console.Press(keys::Left);
+    console.Press(keys::Right);  // a full field with the cursor on its last place
+    console.Type(c.keys);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(trail, "e1l1");
+    EXPECT_EQ(Current(), 1);
+    EXPECT_EQ(LastInputKey(), c.keys[0]);
+  }
+}
+
+TEST_F(Form_Processing, FieldMessageRunsOnIntoTheNextRow) {
+  Build();
+  Add_Message(2, 70, 22, "A long message at the end of the row");
+  Fill_Box(1, 22, 80, 23, 2, 0, '-');
+  console.Press(keys::Tab);
+  EXPECT_FALSE(Run());  // waiting in field 2
+  EXPECT_EQ(console.Text(69, 22, 12), "-A long mess");
+  EXPECT_EQ(console.Text(1, 23, 26), "age at the end of the row-");
+  EXPECT_EQ(console.Attr_At(25, 23), Colour_Attr(14, 4));
+  EXPECT_EQ(console.Attr_At(26, 23), Colour_Attr(2, 0));
+}
+
+// The message ends just before its own field: hiding it must not put back the field as it was
+// when the message came up.
+TEST_F(Form_Processing, HidingAMessageRestoresOnlyTheCellsItCovered) {
+  Build();
+  Add_Message(1, 31, 13, "Msg");
+  Fill_Box(1, 13, 80, 13, 2, 0, '-');
+  console.Type("5");
+  console.Press(keys::Tab);
+  EXPECT_FALSE(Run());  // waiting in field 2
+  EXPECT_EQ(console.Text(30, 13, 6), "----5·");
+  EXPECT_EQ(console.Attr_At(34, 13), Colour_Attr(14, 1));
+}
+
 TEST_F(Form_Processing, FieldMessageShownWhileTheFieldIsCurrent) {
   Build();
   Add_Message(2, 0, 22, "Type a flag");  // 11 characters: centred from column 34
   Fill_Box(1, 22, 80, 22, 2, 0, '-');
   console.Press(keys::Tab);
   EXPECT_FALSE(Run());  // waiting in field 2
-  EXPECT_EQ(Shown(33, 22, 13), "-Type a flag-");
+  EXPECT_EQ(console.Text(33, 22, 13), "-Type a flag-");
   EXPECT_EQ(console.Attr_At(34, 22), Colour_Attr(14, 4));
   EXPECT_EQ(Input_Field(2).Message_Column, 34);
 }
@@ -350,7 +418,7 @@ TEST_F(Form_Processing, EraseAllLeavesAnotherFieldsMessageInPlace) {
   console.Press(keys::Esc);
   ASSERT_TRUE(Run(3));
   EXPECT_EQ(Current(), 1);
-  EXPECT_EQ(Shown(1, 22, 6), "Three-");
+  EXPECT_EQ(console.Text(1, 22, 6), "Three-");
 }
 
 }  // namespace

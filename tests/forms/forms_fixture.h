@@ -17,12 +17,9 @@ class Form_Test : public Screen_Test {
   }
   ~Form_Test() override { Init_Form_Engine(); }
 
-  // `width` cells from (column, row), as UTF-8.
+  // The former name of console.Text, for tests not yet moved to it.
   std::string Shown(int column, int row, int width) const {
-    std::string bytes;
-    for (int c = column; c < column + width; ++c)
-      bytes += static_cast<char>(console.Char_At(c, row));
-    return fake::Utf8(bytes);
+    return console.Text(column, row, width);
   }
 
   // Speaker beeps of the form engine: 750 Hz for 150 ms.

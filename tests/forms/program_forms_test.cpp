@@ -89,9 +89,9 @@ TEST_F(Program_Forms, TheRingAndTheRangeLines) {
   EXPECT_EQ(turn, 5);
   EXPECT_EQ(Input_Table().Current_Field, 1);
   EXPECT_EQ(LastInputKey(), keys::Mouse_Right_Button);
-  EXPECT_EQ(Shown(49, 18, 2), "5·");
+  EXPECT_EQ(console.Text(49, 18, 2), "5·");
   EXPECT_EQ(console.Attr_At(49, 18), Colour_Attr(15, 1));
-  EXPECT_EQ(Shown(51, 13, 5), "100··");
+  EXPECT_EQ(console.Text(51, 13, 5), "100··");
 }
 
 }  // namespace

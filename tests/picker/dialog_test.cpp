@@ -1,13 +1,19 @@
 // Pick_File on the fake console over real temporary directories, laid out as the application
 // lays it out: box at column 33, row 6, 13 rows of 3 names, no header, double frame.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 
 #include "picker/pick_file.h"
 #include "picker_fixture.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -36,7 +42,7 @@ class Dialog_Test : public Pick_Test {
     return s;
   }
   // The name in list cell k (0-2) of list row r (1-13).
-  std::string Cell(int r, int k) const { return Trim(Bytes_At(35 + 14 * k, 6 + r, 12)); }
+  std::string Cell(int r, int k) const { return Trim(console.Text(35 + 14 * k, 6 + r, 12)); }
 
   // Where the page starts and where the bar stands, as indexes into `list`.
   struct Page {
@@ -74,20 +80,21 @@ TEST_F(Dialog_Test, EnterChoosesAFileAndTheScreenComesBack) {
   Paint_Screen();
   Set_Cursor_Shape(6, 7);
   Goto_XY(12, 3);
-  const std::vector<platform::Cell> before = console.Cells();
+  const fake::Region before = console.Snapshot();
+  const ScreenAttr beyond = console.Attr_At(76, 21);
   const std::vector<std::string> list = Listed(dir.Dos());
   ASSERT_EQ(list.size(), 6u);  // ".." and five files; NOTES.TXT does not match
 
   console.Then([&] {
-    EXPECT_EQ(fake::Utf8(Bytes_At(33, 6, 2)), "╔═");
-    EXPECT_EQ(fake::Utf8(Bytes_At(76, 20, 1)), "╝");
-    EXPECT_EQ(Bytes_At(35, 6, int(dir.Dos().size()) + 5), dir.Dos() + "*.scn");  // in the frame
+    EXPECT_EQ(console.Text(33, 6, 2), "╔═");
+    EXPECT_EQ(console.Text(76, 20, 1), "╝");
+    EXPECT_EQ(console.Text(35, 6, int(dir.Dos().size()) + 5), dir.Dos() + "*.scn");  // in the frame
     EXPECT_EQ(console.Attr_At(35, 6), Colour_Attr(15, 1));
     EXPECT_EQ((Shown(list)), (Page{1, 1}));
     EXPECT_EQ(console.Attr_At(34, 7), Bar);
     EXPECT_EQ(console.Attr_At(48, 7), Colour_Attr(15, 1));  // a file on blue
     EXPECT_EQ(Cell(2, 2), list[5]);
-    EXPECT_EQ(console.Attr_At(76, 21), before[20 * 80 + 75].attr);  // nothing beyond the box
+    EXPECT_EQ(console.Attr_At(76, 21), beyond);  // nothing beyond the box
   });
   console.Press(keys::Down);
   console.Press(keys::Right);
@@ -97,7 +104,7 @@ TEST_F(Dialog_Test, EnterChoosesAFileAndTheScreenComesBack) {
   CountedString result = "old";
   EXPECT_EQ(Pick(result), Pick_Chosen);
   EXPECT_EQ(result, dir.Dos() + list[4]);
-  EXPECT_TRUE(console.Cells() == before) << console.Screen_Text();
+  EXPECT_EQ(console.Snapshot(), before);
   EXPECT_EQ(console.cursor_column, 12);
   EXPECT_EQ(console.cursor_row, 3);
   EXPECT_EQ(console.cursor_first, 6);
@@ -263,20 +270,20 @@ TEST_F(Dialog_Test, EnteringADirectoryAndGoingBack) {
   console.Press(keys::Right);
   console.Press(keys::Enter);
   console.Then([&] {
-    EXPECT_EQ(Bytes_At(35, 6, int(dir.Dos().size()) + 9), dir.Dos() + "SUB\\*.scn");
+    EXPECT_EQ(console.Text(35, 6, int(dir.Dos().size()) + 9), dir.Dos() + "SUB\\*.scn");
     EXPECT_EQ(Cell(1, 0), "..");
     EXPECT_EQ(Cell(1, 1), "INNER.SCN");
     EXPECT_EQ((Shown(Listed(dir.Dos() + "SUB\\"))), (Page{1, 1}));
   });
   console.Press(keys::Enter);  // ".."
   console.Then([&] {
-    EXPECT_EQ(Bytes_At(35, 6, int(dir.Dos().size()) + 5), dir.Dos() + "*.scn");
+    EXPECT_EQ(console.Text(35, 6, int(dir.Dos().size()) + 5), dir.Dos() + "*.scn");
     EXPECT_EQ((Shown(list)), (Page{1, 1}));
   });
   console.Press(pick_keys::Alt_B);  // the parent by key
   console.Then([&] {
     std::string parent = Parent_Dir(dir.Dos());
-    EXPECT_EQ(Bytes_At(35, 6, int(parent.size()) + 5), parent + "*.scn");
+    EXPECT_EQ(console.Text(35, 6, int(parent.size()) + 5), parent + "*.scn");
   });
   console.Press(keys::Esc);
   CountedString result;
@@ -286,7 +293,7 @@ TEST_F(Dialog_Test, EnteringADirectoryAndGoingBack) {
 TEST_F(Dialog_Test, TheRootHasNoParentToGoTo) {
   fake::Scoped_Cwd root("/");
   console.Press(pick_keys::Alt_B);
-  console.Then([&] { EXPECT_EQ(Bytes_At(35, 6, 8), "C:\\*.QQQ"); });
+  console.Then([&] { EXPECT_EQ(console.Text(35, 6, 8), "C:\\*.QQQ"); });
   console.Press(keys::Esc);
   CountedString result;
   EXPECT_EQ(Pick(result, "*.QQQ"), Pick_Escaped);
@@ -317,7 +324,7 @@ TEST_F(Dialog_Test, KeysThatAreOffDoNothing) {
   console.Type("\xD0");
   console.Then([&] {
     EXPECT_EQ(console.Attr_At(48, 7), Bar);
-    EXPECT_EQ(fake::Utf8(Bytes_At(76, 20, 1)), "╝");
+    EXPECT_EQ(console.Text(76, 20, 1), "╝");
   });
   console.Press(keys::Enter);
   CountedString result;
@@ -340,7 +347,7 @@ TEST_F(Dialog_Test, AnEmptyListAsksForAName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    console.Then([&] { EXPECT_EQ(Bytes_At(24, 6, 30), "  No files  - enter filename  "); });
+    console.Then([&] { EXPECT_EQ(console.Text(24, 6, 30), "  No files  - enter filename  "); });
     c.keys(console);
     CountedString result = "x";
     EXPECT_EQ(Pick(result), c.code);
@@ -351,7 +358,7 @@ TEST_F(Dialog_Test, AnEmptyListAsksForAName) {
 TEST_F(Dialog_Test, OutOfMemory) {
   Make_Files(3);
   Paint_Screen();
-  const std::vector<platform::Cell> before = console.Cells();
+  const fake::Region before = console.Snapshot();
   const int64_t copy = 25 * 80 * 2;
   for (int64_t limit : {copy - 1, copy + Entry_Bytes}) {
     SCOPED_TRACE(limit);
@@ -361,7 +368,7 @@ TEST_F(Dialog_Test, OutOfMemory) {
     // No screen copy: nothing drawn and the result untouched; no room for the list: emptied.
     EXPECT_EQ(result, limit < copy ? "kept" : "");
     EXPECT_TRUE(OutOfMemory);
-    EXPECT_TRUE(console.Cells() == before);
+    EXPECT_EQ(console.Snapshot(), before);
     EXPECT_EQ(platform::Max_Avail(), limit);
   }
 }
@@ -369,14 +376,14 @@ TEST_F(Dialog_Test, OutOfMemory) {
 TEST_F(Dialog_Test, AnUnreadableCurrentDirectory) {
   Paint_Screen();
   Goto_XY(5, 5);
-  const std::vector<platform::Cell> before = console.Cells();
+  const fake::Region before = console.Snapshot();
   fake::Temp_Dir gone;
   fake::Scoped_Cwd in(gone.Path());
   ASSERT_EQ(rmdir(gone.Path().c_str()), 0);
   CountedString result = "kept";
   EXPECT_EQ(Pick(result), Pick_No_Directory);
   EXPECT_EQ(result, "kept");
-  EXPECT_TRUE(console.Cells() == before);
+  EXPECT_EQ(console.Snapshot(), before);
   EXPECT_EQ(console.cursor_column, 5);
   EXPECT_EQ(platform::Max_Avail(), platform::Default_Memory_Limit);
 }
@@ -445,14 +452,126 @@ TEST_F(Dialog_Test, WithSortingOffTheStartKeyStillSorts) {
   EXPECT_EQ(result, dir.Dos() + "C.SCN");
 }
 
+TEST_F(Dialog_Test, TheLongFormatShowsWhatTheNamesLeftOnTheDisk) {
+  // The application's pick lists names only; switched to the long format it reads the rest.
+  dir.Make_File("locked.scn", "1234567");
+  chmod(dir.Host("locked.scn").c_str(), 0444);
+  dir.Make_File("open.scn", std::string(12345, 'x'));
+  PickerSettings.AllowToggle = 1;
+  console.Press(' ');
+  console.Then([&] {
+    auto row_of = [&](const std::string& name) {
+      for (int r = 1; r <= 25; ++r) {
+        std::string row = Bytes_At(1, r, 80);
+        if (row.find(name) != std::string::npos) return row;
+      }
+      return std::string();
+    };
+    EXPECT_NE(row_of("LOCKED.SCN         7").find("R  A"), std::string::npos);
+    EXPECT_NE(row_of("OPEN.SCN       12345").find("   A"), std::string::npos);
+    EXPECT_NE(row_of("..             <DIR>"), "");
+  });
+  console.Press(keys::Esc);
+  CountedString result;
+  EXPECT_EQ(Pick(result), Pick_Escaped);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Under_Address_Sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Under_Address_Sanitizer = true;
+#else
+constexpr bool Under_Address_Sanitizer = false;
+#endif
+#else
+constexpr bool Under_Address_Sanitizer = false;
+#endif
+
+// What the process uses now of what a limit counts: its address space, or its data.
+int64_t Usage_Of(int resource) {
+  std::ifstream statm("/proc/self/statm");
+  int64_t pages[6] = {};
+  for (int64_t& p : pages) statm >> p;
+  return (resource == RLIMIT_AS ? pages[0] : pages[5]) * sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(Dialog_Test, MemoryTheProcessCannotGetIsMemoryItMayNotTake) {
+  // Under a lowered address-space or data limit the large directory's list is cut, or the pick ends
+  // with the out-of-memory code; the picker still works afterwards, and what Max_Avail
+  // promises can be taken.
+  if (Under_Address_Sanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the space";
+  // Larger than what earlier tests of the process may have left free in its heap.
+  const int n = 20000;
+  dir.Make_Dir("big");
+  for (int i = 0; i < n; ++i) dir.Make_File("big/Long Campaign Name " + std::to_string(i) + ".scn");
+  Make_Files(2);
+  int ended = 0, whole = 0;
+  std::vector<std::pair<int, int64_t>> limits;  // resource, room in KB
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    for (int64_t kb = 512; kb <= 8192; kb += 1024) limits.push_back({resource, kb});
+    limits.push_back({resource, 65536});
+  }
+  for (const auto& [resource, room_kb] : limits) {
+    SCOPED_TRACE((resource == RLIMIT_AS ? "address space, room " : "data, room ") +
+                 std::to_string(room_kb) + " KB");
+    const fake::Child_Result child = fake::In_Child([&] {
+      std::string out;
+      rlimit limit{};
+      getrlimit(resource, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(Usage_Of(resource) + room_kb * 1024);
+      if (setrlimit(resource, &limit) != 0) return std::string("no limit");
+      platform::Reset_Memory();
+      // What Max_Avail promises can be taken, in blocks of the size the modules take.
+      const int64_t promised = platform::Max_Avail();
+      std::vector<void*> blocks;
+      bool kept = true;
+      for (int64_t got = 0; kept && got + 4096 <= promised; got += 4096) {
+        blocks.push_back(std::malloc(4096));
+        kept = blocks.back() != nullptr;
+      }
+      for (void* b : blocks) std::free(b);
+      out += kept ? "kept " : "broken ";
+      try {
+        int16_t code = -7;
+        CountedString result;
+        console.Press(keys::Esc);
+        Pick_File(result, "big\\*.scn", code);
+        out += std::to_string(code) + " " + std::to_string(OutOfMemory) + " ";
+        if (console.Script_Empty()) console.Press(keys::Esc);
+        Pick_File(result, "*.scn", code);  // a small directory: the picker works
+        out += std::to_string(code);
+      } catch (const std::bad_alloc&) {
+        out += "bad_alloc";
+      }
+      return out;
+    });
+    ASSERT_TRUE(child.exited && child.code == 0) << child.code << " " << child.out;
+    const std::string& out = child.out;
+    // The big list cut, or the pick ended for want of memory; or all of it. Either way the
+    // small directory is listed afterwards, unless there is too little for any list.
+    const std::string escaped = std::to_string(Pick_Escaped);
+    const std::string no_memory = std::to_string(Pick_No_Memory);
+    if (out == "kept " + no_memory + " 1 " + escaped)
+      ++ended;
+    else if (out == "kept " + escaped + " 0 " + escaped)
+      ++whole;
+    else if (out != "kept " + escaped + " 1 " + escaped &&
+             out != "kept " + no_memory + " 1 " + no_memory)
+      ADD_FAILURE() << out;
+  }
+  EXPECT_GT(ended, 0);
+  EXPECT_GT(whole, 0);
+}
+
 // The default settings: long format with a header, Space and Alt-Z allowed.
 TEST_F(Dialog_Test, FormatSwitchAndZoom) {
   Init_Picker();
   for (int i = 1; i <= 42; ++i) dir.Make_File("n" + std::to_string(1000 + i) + ".scn");
   const std::vector<std::string> list = Listed(dir.Dos());
   ASSERT_EQ(list.size(), 43u);
-  auto long_name = [&](int row) { return Trim(Bytes_At(15, row, 12)); };
-  auto short_name = [&](int row, int k) { return Trim(Bytes_At(6 + 14 * k, row, 12)); };
+  auto long_name = [&](int row) { return Trim(console.Text(15, row, 12)); };
+  auto short_name = [&](int row, int k) { return Trim(console.Text(6 + 14 * k, row, 12)); };
 
   console.Press(pick_keys::Ctrl_End);
   console.Then([&] {
@@ -463,8 +582,8 @@ TEST_F(Dialog_Test, FormatSwitchAndZoom) {
   // boundary: entries 6-43, the bar on 43 in the fourth column of the last row.
   console.Press(' ');
   console.Then([&] {
-    EXPECT_EQ(fake::Utf8(Bytes_At(4, 5, 1)), "┌");
-    EXPECT_EQ(fake::Utf8(Bytes_At(75, 5, 1)), "┐");
+    EXPECT_EQ(console.Text(4, 5, 1), "┌");
+    EXPECT_EQ(console.Text(75, 5, 1), "┐");
     EXPECT_EQ(short_name(10, 0), list[5]);
     EXPECT_EQ(short_name(17, 2), list[42]);
     EXPECT_EQ(console.Attr_At(5 + 28, 17), Bar);
@@ -475,22 +594,22 @@ TEST_F(Dialog_Test, FormatSwitchAndZoom) {
   // Zoomed: down to row 25, 15 rows.
   console.Press(pick_keys::Alt_Z);
   console.Then([&] {
-    EXPECT_EQ(fake::Utf8(Bytes_At(4, 25, 1)), "└");
+    EXPECT_EQ(console.Text(4, 25, 1), "└");
     EXPECT_EQ(short_name(10, 0), list[5]);
     EXPECT_EQ(console.Attr_At(5, 17), Bar);
   });
   // Back to long, still zoomed: the page of the bar (entry 41) among pages of 15.
   console.Press(' ');
   console.Then([&] {
-    EXPECT_EQ(fake::Utf8(Bytes_At(13, 25, 1)), "└");
+    EXPECT_EQ(console.Text(13, 25, 1), "└");
     EXPECT_EQ(long_name(10), list[28]);  // 29-43
     EXPECT_EQ(console.Attr_At(14, 22), Bar);
   });
   // Unzoomed: 8 rows from 29, the bar brought up onto the page.
   console.Press(pick_keys::Alt_Z);
   console.Then([&] {
-    EXPECT_EQ(fake::Utf8(Bytes_At(13, 18, 1)), "└");
-    EXPECT_EQ(Bytes_At(13, 19, 5), "     ") << "the screen under the zoomed box is back";
+    EXPECT_EQ(console.Text(13, 18, 1), "└");
+    EXPECT_EQ(console.Text(13, 19, 5), "     ") << "the screen under the zoomed box is back";
     EXPECT_EQ(long_name(10), list[28]);
     EXPECT_EQ(console.Attr_At(14, 17), Bar);
   });

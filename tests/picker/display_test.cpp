@@ -148,33 +148,33 @@ TEST_F(Display_Test, BoxWithHeaderAndStatus) {
   Draw_Picker_Box(state);
   Show_Status(state);
 
-  EXPECT_EQ(fake::Utf8(Bytes_At(13, 9, 3)), "╠══");
-  EXPECT_EQ(fake::Utf8(Bytes_At(67, 9, 1)), "╣");
-  EXPECT_EQ(fake::Utf8(Bytes_At(13, 5, 2)), "╔═");
+  EXPECT_EQ(console.Text(13, 9, 3), "╠══");
+  EXPECT_EQ(console.Text(67, 9, 1), "╣");
+  EXPECT_EQ(console.Text(13, 5, 2), "╔═");
   const ScreenAttr box = Colour_Attr(7, 1), highlight = Colour_Attr(14, 1);
   EXPECT_EQ(console.Attr_At(13, 9), box);
   EXPECT_EQ(console.Attr_At(14, 10), Colour_Attr(15, 0)) << "the list area";
   EXPECT_EQ(console.Attr_At(14, 8), box) << "the header area";
 
-  EXPECT_EQ(Bytes_At(15, 6, 7), "F1 Help");
+  EXPECT_EQ(console.Text(15, 6, 7), "F1 Help");
   EXPECT_EQ(console.Attr_At(15, 6), highlight);
   EXPECT_EQ(console.Attr_At(18, 6), box);
-  EXPECT_EQ(fake::Utf8(Bytes_At(33, 6, 9)), "◄┘ Select");
+  EXPECT_EQ(console.Text(33, 6, 9), "◄┘ Select");
   EXPECT_EQ(console.Attr_At(33, 6), highlight);
-  EXPECT_EQ(Bytes_At(54, 6, 12), "Space Toggle");
+  EXPECT_EQ(console.Text(54, 6, 12), "Space Toggle");
   EXPECT_EQ(console.Attr_At(54, 6), highlight);
   EXPECT_EQ(console.Attr_At(60, 6), box);
-  EXPECT_EQ(Bytes_At(15, 7, 13), "C:\\DATA\\*.SCN");
-  EXPECT_EQ(Bytes_At(15, 8, 17), "Matching files: 3") << "files only, not \"..\"";
+  EXPECT_EQ(console.Text(15, 7, 13), "C:\\DATA\\*.SCN");
+  EXPECT_EQ(console.Text(15, 8, 17), "Matching files: 3") << "files only, not \"..\"";
   const std::string total = "Total bytes: 5000000000";  // beyond 32 bits
-  EXPECT_EQ(Bytes_At(66 - int(total.size()), 8, int(total.size()) + 1), total + " ");
+  EXPECT_EQ(console.Text(66 - int(total.size()), 8, int(total.size()) + 1), total + " ");
 
   // Labels of keys that are off are left out.
   PickerSettings.AllowHelp = 0;
   PickerSettings.AllowToggle = 0;
   Show_Status(state);
-  EXPECT_EQ(Bytes_At(15, 6, 7), "       ");
-  EXPECT_EQ(Bytes_At(54, 6, 12), "            ");
+  EXPECT_EQ(console.Text(15, 6, 7), "       ");
+  EXPECT_EQ(console.Text(54, 6, 12), "            ");
 }
 
 TEST_F(Display_Test, NarrowHeader) {
@@ -186,10 +186,10 @@ TEST_F(Display_Test, NarrowHeader) {
   Add("X", 5, 32);
   Draw_Picker_Box(state);
   Show_Status(state);
-  EXPECT_EQ(fake::Utf8(Bytes_At(27, 6, 9)), "◄┘ Select");
-  EXPECT_EQ(Bytes_At(27, 7, 6), "C:\\*.*");
-  EXPECT_EQ(Bytes_At(27, 8, 8), "Files: 1");
-  EXPECT_EQ(fake::Utf8(Bytes_At(25, 9, 2)), "├─");
+  EXPECT_EQ(console.Text(27, 6, 9), "◄┘ Select");
+  EXPECT_EQ(console.Text(27, 7, 6), "C:\\*.*");
+  EXPECT_EQ(console.Text(27, 8, 8), "Files: 1");
+  EXPECT_EQ(console.Text(25, 9, 2), "├─");
 }
 
 TEST_F(Display_Test, FramesAndShadows) {
@@ -213,12 +213,12 @@ TEST_F(Display_Test, FramesAndShadows) {
     PickerSettings.ListRows = uint8_t(c.shadow ? 8 : 23);
     Lay_Out(true);
     Draw_Picker_Box(state);
-    EXPECT_EQ(fake::Utf8(Bytes_At(state.BoxX1, state.BoxY1, 1)), c.corner);
+    EXPECT_EQ(console.Text(state.BoxX1, state.BoxY1, 1), c.corner);
     const bool right = console.Char_At(state.BoxX2 + 1, state.BoxY1 + 1) == 219 &&
                        console.Attr_At(state.BoxX2 + 1, state.BoxY2 + 1) == Shadow_Attr();
-    const bool below =
-        state.BoxY2 < 25 && Bytes_At(state.BoxX1 + 1, state.BoxY2 + 1, state.BoxX2 - state.BoxX1) ==
-                                std::string(size_t(state.BoxX2 - state.BoxX1), char(219));
+    const bool below = state.BoxY2 < 25 &&
+                       console.Bytes(state.BoxX1 + 1, state.BoxY2 + 1, state.BoxX2 - state.BoxX1) ==
+                           std::string(size_t(state.BoxX2 - state.BoxX1), char(219));
     EXPECT_EQ(right, c.shadow);
     EXPECT_EQ(below, c.shadow);
     EXPECT_NE(console.Char_At(state.BoxX1, state.BoxY2 + 1), 219) << "the shadow is offset";
@@ -243,15 +243,15 @@ TEST_F(Display_Test, LongPathsShowTheirEnd) {
     Draw_Picker_Box(state);
     Show_Path(state);
     EXPECT_EQ(c.shown.size(), 41u);
-    EXPECT_EQ(Bytes_At(35, 6, 41), c.shown);
-    EXPECT_EQ(fake::Utf8(Bytes_At(76, 6, 1)), "╗");
+    EXPECT_EQ(console.Bytes(35, 6, 41), c.shown);
+    EXPECT_EQ(console.Text(76, 6, 1), "╗");
   }
   // With a header the path has its own row and two characters less.
   PickerSettings.ShowHeader = 1;
   Lay_Out(false);
   state.Dir = longer;
   Show_Path(state);
-  EXPECT_EQ(Bytes_At(35, 8, 40), left + (longer + "*.scn").substr(4));
+  EXPECT_EQ(console.Bytes(35, 8, 40), left + (longer + "*.scn").substr(4));
 }
 
 TEST_F(Display_Test, CellsInTheirColours) {
@@ -262,18 +262,18 @@ TEST_F(Display_Test, CellsInTheirColours) {
   state.Cursor = 3;
   Compute_Last(state);
   Redraw_Page(state);
-  EXPECT_EQ(Bytes_At(34, 7, 14), " ONE.SCN      ");
+  EXPECT_EQ(console.Text(34, 7, 14), " ONE.SCN      ");
   EXPECT_EQ(console.Attr_At(34, 7), Colour_Attr(15, 1));
-  EXPECT_EQ(Bytes_At(48, 7, 14), " TWO.SCN      ");
+  EXPECT_EQ(console.Text(48, 7, 14), " TWO.SCN      ");
   EXPECT_EQ(console.Attr_At(61, 7), Colour_Attr(0, 3));
-  EXPECT_EQ(Bytes_At(62, 7, 14), " THREE.SCN    ");
+  EXPECT_EQ(console.Text(62, 7, 14), " THREE.SCN    ");
   Draw_Entry(state, 1);  // before the page: nothing
-  EXPECT_EQ(Bytes_At(34, 8, 14), std::string(14, ' '));
+  EXPECT_EQ(console.Text(34, 8, 14), std::string(14, ' '));
   state.FirstShown = 1;
   Compute_Last(state);
   Redraw_Page(state);
   EXPECT_EQ(console.Attr_At(34, 7), Colour_Attr(14, 1)) << "a directory";
-  EXPECT_EQ(Bytes_At(34, 8, 14), " THREE.SCN    ");
+  EXPECT_EQ(console.Text(34, 8, 14), " THREE.SCN    ");
 }
 
 class Mono_Display_Test : public Display_Test {

@@ -136,7 +136,7 @@ TEST_F(Line_Editor_Test, DrawingAndTheCursor) {
   Goto_XY(7, 20);
   Set_Cursor_Shape(2, 5);
   console.Then([&] {
-    EXPECT_EQ(Bytes_At(5, 10, 6), "AB" + Pad + Pad + Pad + " ");
+    EXPECT_EQ(console.Bytes(5, 10, 6), "AB" + Pad + Pad + Pad + " ");
     EXPECT_EQ(console.Attr_At(5, 10), 112);
     EXPECT_EQ(console.Attr_At(9, 10), 112);
     EXPECT_EQ(console.cursor_column, 7) << "after the text";
@@ -159,14 +159,14 @@ TEST_F(Line_Editor_Test, ALongTextIsEditedCutAndGivenBackWhole) {
   const std::string sixty = std::string(30, 'a') + std::string(30, 'b');
   console.Then([&] {
     EXPECT_EQ(console.cursor_column, 2 + 52) << "on position 53";
-    EXPECT_EQ(Bytes_At(2, 5, 53), Upper_Str(sixty.substr(0, 53)));
-    EXPECT_EQ(Bytes_At(2 + 53, 5, 1), " ") << "the field ends at 53";
+    EXPECT_EQ(console.Text(2, 5, 53), Upper_Str(sixty.substr(0, 53)));
+    EXPECT_EQ(console.Text(2 + 53, 5, 1), " ") << "the field ends at 53";
   });
   console.Type("\x1b");
   CountedString text = sixty;
   Edit_Line(2, 5, 53, text);
   EXPECT_EQ(text, Upper_Str(sixty));
-  EXPECT_EQ(Bytes_At(2, 5, 60), Upper_Str(sixty)) << "drawn whole";
+  EXPECT_EQ(console.Text(2, 5, 60), Upper_Str(sixty)) << "drawn whole";
 }
 
 TEST_F(Line_Editor_Test, Placement) {
@@ -181,7 +181,7 @@ TEST_F(Line_Editor_Test, Placement) {
     console.Type("\r");
     CountedString text;
     Edit_Line(c.column, c.row, c.width, text);
-    EXPECT_EQ(Bytes_At(c.at_column, c.at_row, c.width), Repeat_Char(c.width, Pad[0]));
+    EXPECT_EQ(console.Bytes(c.at_column, c.at_row, c.width), Repeat_Char(c.width, Pad[0]));
     EXPECT_NE(console.Attr_At(c.at_column + c.width, c.at_row), 112);
     if (c.at_column > 1) {
       EXPECT_NE(console.Attr_At(c.at_column - 1, c.at_row), 112);

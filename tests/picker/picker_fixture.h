@@ -24,12 +24,9 @@ class Pick_Test : public Screen_Test {
   // The settings the application writes before every pick.
   static void App_Layout() { SetPickerLayout(); }
 
-  // `width` cells from (column, row) as CP437 bytes.
+  // The former name of console.Bytes, for tests not yet moved to it.
   std::string Bytes_At(int column, int row, int width) const {
-    std::string bytes;
-    for (int c = column; c < column + width; ++c)
-      bytes += static_cast<char>(console.Char_At(c, row));
-    return bytes;
+    return console.Bytes(column, row, width);
   }
 
   // Speaker tones of one pitch and length.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -123,10 +124,26 @@ TEST_F(Picker_Test, PathOperations) {
   EXPECT_EQ(Strip_Backslash("C:\\"), "C:");
   EXPECT_EQ(Strip_Backslash("C:\\DATA\\"), "C:\\DATA");
   EXPECT_EQ(Strip_Backslash("C:\\DATA"), "C:\\DATA");
-  EXPECT_EQ(Parent_Dir("C:\\DATA\\SUB\\"), "C:\\DATA\\");
-  EXPECT_EQ(Parent_Dir("C:\\DATA\\"), "C:\\");
-  EXPECT_EQ(Parent_Dir("C:\\"), "C:\\");
-  EXPECT_EQ(Parent_Dir("DATA"), "");
+  const struct {
+    const char* dir;
+    const char* parent;
+  } parents[] = {
+      {"C:\\DATA\\SUB\\", "C:\\DATA\\"},
+      {"C:\\DATA\\", "C:\\"},
+      {"C:\\", "C:\\"},  // a root stays
+      {"X:\\", "X:\\"},
+      {"\\", "\\"},
+      {"\\GAMES\\", "\\"},
+      {"DATA", ""},
+      {"SUB\\", ""},  // relative: the current directory
+      {"SUB\\INNER\\", "SUB\\"},
+      {"C:SUB\\", "C:"},
+      {"", "..\\"},  // above the current directory, and on up
+      {"..\\", "..\\..\\"},
+      {"SUB\\.\\", "SUB\\.\\..\\"},
+      {"C:", "C:..\\"},
+  };
+  for (const auto& p : parents) EXPECT_EQ(Parent_Dir(p.dir), p.parent) << p.dir;
   state.Dir = "C:\\DATA\\";
   EXPECT_EQ(Sub_Dir(state, "SUB"), "C:\\DATA\\SUB\\");
   state.Dir = "C:\\" + std::string(76, 'D');
@@ -301,6 +318,66 @@ TEST_F(Picker_Scan_Test, ALongPathIsSearchedWholeNeverCut) {
   EXPECT_EQ(state.Count - state.DirCount, 3);
 }
 
+TEST_F(Picker_Scan_Test, NamesFirstAndTheRestWhenItIsShown) {
+  // The application's pick shows names only: the scan then leaves sizes, times and the
+  // read-only bit on the disk until the list is sorted by them or shown long.
+  dir.Make_File("sub.scn");  // entries whose kind the directory read leaves open: links
+  symlink("B.SCN", dir.Host("link.scn").c_str());
+  symlink("alpha", dir.Host("dirlink").c_str());
+  symlink("nowhere", dir.Host("dead.scn").c_str());
+  mkfifo(dir.Host("pipe.scn").c_str(), 0644);
+  struct Entry {
+    std::string name;
+    uint8_t attr;
+    uint32_t time, index;
+    int32_t size;
+    bool operator==(const Entry&) const = default;
+  };
+  auto entries = [&] {
+    std::vector<Entry> out;
+    for (int i = 1; i <= state.Count; ++i) {
+      const FileEntry* e = Nth_Entry(state, i);
+      out.push_back({Entry_File_Name(state, i), e->Attributes, e->Time, e->DosIndex, e->Size});
+    }
+    return out;
+  };
+  Scan(dir.Dos(), "*.SCN");  // the default settings show the header: all is read at once
+  const std::vector<Entry> full = entries();
+  const int64_t total = state.TotalBytes;
+  const int dirs = state.DirCount;
+  ASSERT_EQ(state.Count, 11);  // with DIRLINK and LINK.SCN; never PIPE.SCN or DEAD.SCN
+
+  PickerSettings.ShowHeader = 0;
+  Scan(dir.Dos(), "*.SCN");
+  EXPECT_EQ(state.Count, int32_t(full.size()));
+  EXPECT_EQ(state.DirCount, dirs);
+  for (size_t i = 0; i < full.size(); ++i) {
+    const FileEntry* e = Nth_Entry(state, int32_t(i) + 1);
+    EXPECT_EQ(Entry_File_Name(state, int32_t(i) + 1), full[i].name);
+    EXPECT_EQ(e->DosIndex, full[i].index);
+    // What the name and kind tell is there already.
+    EXPECT_EQ(e->Attributes & ~platform::Attr_Read_Only, full[i].attr & ~platform::Attr_Read_Only)
+        << full[i].name;
+  }
+  state.SortKey = 4;  // Alt-S: the sizes are read first
+  Sort_List(state);
+  std::vector<Entry> by_size = full;
+  std::sort(by_size.begin(), by_size.end(), [](const Entry& a, const Entry& b) {
+    return a.size != b.size ? a.size < b.size : a.index < b.index;
+  });
+  std::vector<Entry> sorted = entries();
+  std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+    return a.size != b.size ? a.size < b.size : a.index < b.index;
+  });
+  EXPECT_EQ(sorted, by_size) << "the same entries with the same details";
+  for (int i = 2; i <= state.Count; ++i)
+    EXPECT_LE(Nth_Entry(state, i - 1)->Size, Nth_Entry(state, i)->Size);
+  EXPECT_EQ(state.TotalBytes, total);
+  state.SortKey = 1;
+  Sort_List(state);
+  EXPECT_EQ(entries(), full);
+}
+
 // ---- memory running out ----
 
 TEST_F(Picker_Scan_Test, TheScanStopsWhenMemoryRunsOut) {
@@ -335,14 +412,16 @@ TEST_F(Picker_Scan_Test, TheScanStopsWhenMemoryRunsOut) {
 
 // ---- a large directory ----
 
-TEST_F(Picker_Test, AHundredThousandEntries) {
+TEST_F(Picker_Test, ALargeDirectoryIsListedWhole) {
+  // Every entry listed with a name of its own, its memory booked exactly; with less memory the
+  // list is cut exactly where the limit says. (bench/scan.cpp reads 100 000 entries.)
   fake::Temp_Dir big;
-  const int n = 100000;
+  const int n = 3000;
   for (int i = 0; i < n; ++i) {
     std::string name = (i % 2 ? "Campaign Map " : "m") + std::to_string(i) + ".scn";
     int fd = open(big.Host(name).c_str(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
-    if (i % 1000 == 0) {
+    if (i % 100 == 0) {
       ASSERT_EQ(write(fd, "xyz", 3), 3);
     }
     close(fd);
@@ -351,15 +430,23 @@ TEST_F(Picker_Test, AHundredThousandEntries) {
   EXPECT_FALSE(OutOfMemory);
   EXPECT_EQ(state.Count, n + 1);  // and ".."
   EXPECT_EQ(state.DirCount, 1);
-  EXPECT_EQ(state.TotalBytes, 3 * (n / 1000));
+  EXPECT_EQ(state.TotalBytes, 3 * (n / 100));
   EXPECT_EQ(state.LastEntry->DosIndex, uint32_t(n + 1));
   EXPECT_EQ(Nth_Entry(state, n + 1), state.LastEntry);
   std::set<std::string> names;
   for (FileEntry* e = state.FirstEntry; e != nullptr; e = e->Next)
     names.insert(e->Name + "." + e->Ext);
   EXPECT_EQ(names.size(), size_t(n + 1)) << "every entry has a name of its own";
-  EXPECT_EQ(names.count("M99998.SCN"), 1u);
+  EXPECT_EQ(names.count("M2998.SCN"), 1u);
   EXPECT_EQ(platform::Default_Memory_Limit - platform::Max_Avail(), (n + 1) * Entry_Bytes);
+
+  const int64_t limit = 1000;
+  platform::Reset_Memory(limit * Entry_Bytes);
+  OutOfMemory = false;
+  Scan(big.Dos(), "*.SCN");
+  EXPECT_TRUE(OutOfMemory);
+  EXPECT_EQ(state.Count, limit);
+  EXPECT_EQ(platform::Max_Avail(), 0);
 }
 
 }  // namespace

@@ -136,14 +136,14 @@ TEST_F(Sort_Test, ResortShowsTheMessageAndPageOne) {
   EXPECT_EQ(frame[static_cast<size_t>(state.ListY * 80 + state.BoxX1 + 1)].attr,
             Colour_Attr(15 + 128, 0));
   EXPECT_EQ(fake::Fake_Console::Frame_Bytes(frame, 60, state.ListY + 2, 5), "     ");
-  EXPECT_EQ(Bytes_At(state.BoxX1 + 2, state.ListY + 1, 12), "A           ");
-  EXPECT_EQ(Bytes_At(60, state.ListY + 2, 5), "     ") << "the list area was cleared";
+  EXPECT_EQ(console.Text(state.BoxX1 + 2, state.ListY + 1, 12), "A           ");
+  EXPECT_EQ(console.Text(60, state.ListY + 2, 5), "     ") << "the list area was cleared";
   EXPECT_EQ(state.Cursor, 1);
   EXPECT_EQ(console.Attr_At(state.BoxX1 + 1, state.ListY + 1), Colour_Attr(0, 3));
 
   Reverse_Order(state);
   EXPECT_FALSE(state.Ascending);
-  EXPECT_EQ(Bytes_At(state.BoxX1 + 2, state.ListY + 1, 1), "C");
+  EXPECT_EQ(console.Text(state.BoxX1 + 2, state.ListY + 1, 1), "C");
   EXPECT_EQ(state.Cursor, 1);
   EXPECT_EQ(Order(), (Names{"C", "B", "A"}));
 }

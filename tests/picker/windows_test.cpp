@@ -24,34 +24,30 @@ class Windows_Test : public Pick_Test {
   }
 
   // The names shown in the list, row by row.
-  std::string List_Text() const {
-    std::string out;
-    for (int r = 7; r <= 19; ++r) out += Bytes_At(34, r, 42) + "|";
-    return out;
-  }
+  std::string List_Text() const { return console.Snapshot(34, 7, 75, 19).Text(); }
   bool Listed(const std::string& name) const {
     return List_Text().find(" " + name + " ") != std::string::npos;
   }
 
   void Remember_Screen() {
-    console.Then([this] { saved = console.Cells(); });
+    console.Then([this] { saved = console.Snapshot(); });
   }
   void Expect_Screen_Unchanged() {
-    console.Then([this] { EXPECT_TRUE(console.Cells() == saved) << console.Screen_Text(); });
+    console.Then([this] { EXPECT_EQ(console.Snapshot(), saved); });
   }
 
   fake::Temp_Dir dir;
   fake::Scoped_Cwd cwd{dir.Path()};
-  std::vector<platform::Cell> saved;
+  fake::Region saved;
 };
 
 TEST_F(Windows_Test, HelpWithTheApplicationsSettings) {
   Remember_Screen();
   console.Press(keys::F1);
   console.Then([&] {
-    EXPECT_EQ(fake::Utf8(Bytes_At(11, 6, 1)), "┌");
-    EXPECT_EQ(fake::Utf8(Bytes_At(65, 19, 1)), "┘");
-    EXPECT_EQ(Bytes_At(29, 6, 19), " press any key ... ");
+    EXPECT_EQ(console.Text(11, 6, 1), "┌");
+    EXPECT_EQ(console.Text(65, 19, 1), "┘");
+    EXPECT_EQ(console.Text(29, 6, 19), " press any key ... ");
     EXPECT_EQ(console.Attr_At(29, 6), Colour_Attr(15 + 128, 1));
     const struct {
       int row;
@@ -68,7 +64,7 @@ TEST_F(Windows_Test, HelpWithTheApplicationsSettings) {
         {18, "Alt-B   backup to parent directory"},
     };
     for (const auto& l : lines) {
-      EXPECT_EQ(Bytes_At(15, l.row, 50), Left_Justify(l.line, 50, ' ')) << l.row;
+      EXPECT_EQ(console.Text(15, l.row, 50), Left_Justify(l.line, 50, ' ')) << l.row;
       if (!l.line.empty()) {
         EXPECT_EQ(console.Attr_At(15, l.row), Colour_Attr(14, 1));
         EXPECT_EQ(console.Attr_At(23, l.row), Colour_Attr(15, 1));
@@ -91,10 +87,10 @@ TEST_F(Windows_Test, HelpWithoutSorting) {
   PickerSettings.StartAscending = 0;
   console.Press(keys::F1);
   console.Then([&] {
-    EXPECT_EQ(Bytes_At(15, 8, 5), "     ");
+    EXPECT_EQ(console.Text(15, 8, 5), "     ");
     EXPECT_NE(console.Row_Text(9).find("SORTING DISABLED"), std::string::npos);
-    EXPECT_EQ(Bytes_At(15, 13, 5), "     ");
-    EXPECT_EQ(Bytes_At(15, 15, 5), "Alt-Z");
+    EXPECT_EQ(console.Text(15, 13, 5), "     ");
+    EXPECT_EQ(console.Text(15, 15, 5), "Alt-Z");
     EXPECT_NE(console.Row_Text(19).find(" DOS in DESCENDING order (not zoomed) "),
               std::string::npos);
   });
@@ -109,9 +105,9 @@ TEST_F(Windows_Test, ChangeDirectory) {
   Remember_Screen();
   console.Press(pick_keys::Alt_C);
   console.Then([&] {
-    EXPECT_EQ(Bytes_At(28, 6, 22), "  Directory of Files  ");
+    EXPECT_EQ(console.Text(28, 6, 22), "  Directory of Files  ");
     const std::string shown = Upper_Str(dir.Dos() + "*.scn");
-    EXPECT_EQ(Bytes_At(12, 7, int(shown.size())), shown);
+    EXPECT_EQ(console.Text(12, 7, int(shown.size())), shown);
   });
   console.Press(keys::Esc);
   Expect_Screen_Unchanged();
@@ -127,12 +123,45 @@ TEST_F(Windows_Test, ChangeDirectory) {
   console.Then([&] {
     EXPECT_TRUE(Listed("INNER.SCN"));
     EXPECT_FALSE(Listed("GAME.SCN"));
-    EXPECT_EQ(Bytes_At(35, 6, int(dir.Dos().size()) + 7), dir.Dos() + "SUB\\*.*");
+    EXPECT_EQ(console.Text(35, 6, int(dir.Dos().size()) + 7), dir.Dos() + "SUB\\*.*");
   });
   console.Press(keys::Esc);
   CountedString result;
   EXPECT_EQ(Pick(result), Pick_Escaped);
   EXPECT_EQ(Tones(800, 200), 1);
+}
+
+TEST_F(Windows_Test, TheParentOfARelativeDirectoryIsTheCurrentOne) {
+  const auto go_to_sub = [&] {
+    console.Press(pick_keys::Alt_C);
+    console.Press(keys::Alt_D);
+    console.Type("sub\\*.scn\r");
+    console.Then([&] {
+      EXPECT_EQ(Bytes_At(35, 6, 10), "SUB\\*.SCN\xCD");  // the frame after it
+      EXPECT_TRUE(Listed("INNER.SCN"));
+    });
+  };
+  const auto in_the_current_directory = [&] {
+    console.Then([&] {
+      EXPECT_EQ(Bytes_At(35, 6, 6), "*.SCN\xCD");
+      EXPECT_TRUE(Listed("GAME.SCN"));
+      EXPECT_TRUE(Listed("SUB"));
+      EXPECT_FALSE(Listed("INNER.SCN"));
+    });
+  };
+  go_to_sub();
+  console.Press(keys::Enter);  // ".."
+  in_the_current_directory();
+  go_to_sub();
+  console.Press(pick_keys::Alt_B);
+  in_the_current_directory();
+  console.Press(keys::Enter);  // ".." of the current directory: its parent
+  console.Then([&] { EXPECT_EQ(Bytes_At(35, 6, 9), "..\\*.SCN\xCD"); });
+  console.Press(pick_keys::Alt_B);  // and its parent by key, however short the text
+  console.Then([&] { EXPECT_EQ(Bytes_At(35, 6, 12), "..\\..\\*.SCN\xCD"); });
+  console.Press(keys::Esc);
+  CountedString result;
+  EXPECT_EQ(Pick(result), Pick_Escaped);
 }
 
 TEST_F(Windows_Test, TypedNames) {
@@ -172,7 +201,7 @@ TEST_F(Windows_Test, TypedNames) {
          c.Then([&] {
            EXPECT_TRUE(Listed("NOTES.TXT"));
            EXPECT_TRUE(Listed("GAME.SCN"));
-           EXPECT_EQ(Bytes_At(35, 6, int(here.size()) + 3), here + "*.*");
+           EXPECT_EQ(console.Text(35, 6, int(here.size()) + 3), here + "*.*");
          });
          c.Press(keys::Esc);
        },
@@ -182,8 +211,8 @@ TEST_F(Windows_Test, TypedNames) {
     SCOPED_TRACE(c.what);
     console.Type("a");
     console.Then([&] {
-      EXPECT_EQ(Bytes_At(25, 6, 27), "  Enter filename (or Esc)  ");
-      EXPECT_EQ(Bytes_At(12, 7, 3), "A" + Repeat_Char(2, char(platform::Cp437_Char(U'·'))));
+      EXPECT_EQ(console.Text(25, 6, 27), "  Enter filename (or Esc)  ");
+      EXPECT_EQ(console.Text(12, 7, 3), "A··");
     });
     c.keys(console);
     CountedString result = "x";
@@ -196,7 +225,7 @@ TEST_F(Windows_Test, TypedNames) {
 TEST_F(Windows_Test, TheNoFilesPrompt) {
   PickerSettings.AllowDirChange = 0;
   auto prompt_open = [&] {
-    console.Then([&] { EXPECT_EQ(Bytes_At(24, 6, 30), "  No files  - enter filename  "); });
+    console.Then([&] { EXPECT_EQ(console.Text(24, 6, 30), "  No files  - enter filename  "); });
   };
   // A drive and a name without a wildcard: asked again. A mask that matches: the list.
   prompt_open();

@@ -179,8 +179,8 @@ TEST(DosErrors, FromErrno) {
       {ENAMETOOLONG, true, false, 3}, {ELOOP, true, false, 3},   {EACCES, true, false, 5},
       {EPERM, true, false, 5},        {EROFS, true, false, 5},   {EISDIR, true, false, 5},
       {EBUSY, true, false, 5},        {EMFILE, true, false, 4},  {ENFILE, true, false, 4},
-      {ENOSPC, true, true, 101},      {ENOSPC, true, false, 5},  {EIO, true, true, 5},
-      {ETXTBSY, true, false, 5},
+      {ENOSPC, true, true, 101},      {ENOSPC, true, false, 5},  {EIO, true, true, 29},
+      {EIO, true, false, 30},         {ETXTBSY, true, false, 5},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Dos_Error_Of(c.err, c.parent_exists, c.writing), c.dos) << "errno " << c.err;

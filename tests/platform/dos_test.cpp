@@ -2,17 +2,24 @@
 // resolution, the current directory and the file services.
 #include "platform/dos.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "platform/dos_detail.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -234,6 +241,72 @@ TEST_F(DosDisk, DosPathOfAHostPath) {
   EXPECT_EQ(Dos_Path_Of(dir.Host("nope"), dos), Dos_File_Not_Found);
 }
 
+// What a search says of a name's attributes, read at once and read later.
+std::string Attributes_Both_Ways(const std::string& dos_dir, const std::string& name) {
+  Search_Rec now, later;
+  if (Find_First(dos_dir + name, 0x37, now) != Dos_Ok) return "not found";
+  if (Find_First(dos_dir + name, 0x37, later, Search_Details::When_Asked) != Dos_Ok)
+    return "not found later";
+  uint8_t attr = 0;
+  uint32_t time = 0;
+  int32_t size = 0;
+  Read_Details(later.table, later.Entry, attr, time, size);
+  return std::to_string(now.Attr) + "/" + std::to_string(attr);
+}
+
+TEST(DosAttributes, ReadOnlyFollowsWhoMayWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another owner";
+  fake::Temp_Dir dir;
+  chmod(dir.Path().c_str(), 0755);
+  dir.Make_File("mine.scn");    // root's, 0644
+  dir.Make_File("shared.scn");  // root's, writable by all
+  dir.Make_File("theirs.scn");  // nobody's, 0644
+  dir.Make_File("locked.scn");  // nobody's, no write bit at all
+  chmod(dir.Host("shared.scn").c_str(), 0666);
+  ASSERT_EQ(chown(dir.Host("theirs.scn").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(dir.Host("locked.scn").c_str(), 65534, 65534), 0);
+  chmod(dir.Host("locked.scn").c_str(), 0444);
+  const std::string d = dir.Dos();
+  // Root may write what has any write bit, and honours chmod a-w.
+  EXPECT_EQ(Attributes_Both_Ways(d, "MINE.SCN"), "32/32");
+  EXPECT_EQ(Attributes_Both_Ways(d, "THEIRS.SCN"), "32/32");
+  EXPECT_EQ(Attributes_Both_Ways(d, "LOCKED.SCN"), "33/33");
+  // Another user may not write a file whose owner's write bit is not theirs.
+  std::string as_nobody = fake::In_Child([&] {
+                            if (setgid(65534) != 0 || setuid(65534) != 0)
+                              return std::string("skip: no setuid");
+                            return Attributes_Both_Ways(d, "MINE.SCN") + " " +
+                                   Attributes_Both_Ways(d, "SHARED.SCN") + " " +
+                                   Attributes_Both_Ways(d, "THEIRS.SCN") + " " +
+                                   Attributes_Both_Ways(d, "LOCKED.SCN");
+                          }).out;
+  EXPECT_EQ(as_nobody, "33/33 32/32 32/32 33/33");
+}
+
+TEST(DosAttributes, AReadOnlyMountMakesEveryFileReadOnly) {
+  fake::Temp_Dir dir;
+  dir.Make_Dir("mnt");
+  const std::string mnt = dir.Host("mnt"), d = dir.Dos() + "MNT\\";
+  std::string result =
+      fake::In_Child([&] {
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+          return std::string("skip: no mount namespace");
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", mnt.c_str(), "tmpfs", 0, nullptr) != 0)
+          return std::string("skip: cannot mount");
+        int fd = open((mnt + "/game.scn").c_str(), O_CREAT | O_WRONLY, 0666);
+        close(fd);
+        std::string before = Attributes_Both_Ways(d, "GAME.SCN");
+        if (mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+          return std::string("skip: cannot remount");
+        int h = -1;
+        return before + " " + Attributes_Both_Ways(d, "GAME.SCN") + " " +
+               std::to_string(Host_Files().Open(d + "GAME.SCN", h));
+      }).out;
+  if (result.starts_with("skip")) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "32/32 33/33 5");
+}
+
 // ---- file services ----
 
 TEST_F(DosDisk, FileServicesReadWriteInPlace) {
@@ -287,6 +360,42 @@ TEST_F(DosDisk, OpenRefusesWhatIsNotAWritableRegularFile) {
   EXPECT_EQ(f.Close(h), Dos_Ok);
 }
 
+TEST_F(DosDisk, OpenByHostPathKeepsTheRulesAndTheMode) {
+  File_Service& f = Host_Files();
+  struct Case {
+    std::string name;
+    int read_write, read, read_where_writable;
+  };
+  const Case cases[] = {
+      {"My Campaign.eml", Dos_Ok, Dos_Ok, Dos_Ok},  // any Linux name
+      {"locked.scn", Dos_Access_Denied, Dos_Ok, Dos_Access_Denied},
+      {"sub", Dos_Access_Denied, Dos_Access_Denied, Dos_Access_Denied},
+      {"pipe.scn", Dos_Access_Denied, Dos_Access_Denied, Dos_Access_Denied},  // no wait
+      {"dead.scn", Dos_File_Not_Found, Dos_File_Not_Found, Dos_File_Not_Found},
+      {"missing.scn", Dos_File_Not_Found, Dos_File_Not_Found, Dos_File_Not_Found},
+      {"none/x.scn", Dos_Path_Not_Found, Dos_Path_Not_Found, Dos_Path_Not_Found},
+      {"game.scn/x.scn", Dos_Path_Not_Found, Dos_Path_Not_Found, Dos_Path_Not_Found},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::pair<Open_Mode, int> modes[] = {
+        {Open_Mode::Read_Write, c.read_write},
+        {Open_Mode::Read, c.read},
+        {Open_Mode::Read_Where_Writable, c.read_where_writable}};
+    for (auto [mode, expected] : modes) {
+      int h = -1;
+      ASSERT_EQ(f.Open_Host_Path(dir.Host(c.name), mode, h), expected);
+      if (expected != Dos_Ok) continue;
+      // Only the read-write mode can write.
+      int done = 0;
+      EXPECT_EQ(f.Write(h, "x", 1, done) == Dos_Ok && done == 1, mode == Open_Mode::Read_Write);
+      EXPECT_EQ(f.Close(h), Dos_Ok);
+    }
+  }
+  EXPECT_EQ(dir.Read_File("locked.scn"), "locked");
+  EXPECT_NE(access(dir.Host("missing.scn").c_str(), F_OK), 0) << "never creates";
+}
+
 TEST(DosFiles, OpenAgainReachesTheSameFileOrNone) {
   fake::Temp_Dir dir;
   dir.Make_File("Game One.scn", "one");
@@ -315,14 +424,205 @@ TEST(DosFiles, OpenAgainReachesTheSameFileOrNone) {
   EXPECT_EQ(f.Open_Again(id, h), Dos_File_Not_Found);
 }
 
+// ---- system calls that fail ----
+
+// Makes the next `times` calls of one system call fail with an errno, and counts every call.
+struct Call_Faults {
+  std::string call;
+  int err = 0;
+  int times = 0;
+  std::map<std::string, int> made;
+
+  bool Fails(const char* name) {
+    ++made[name];
+    if (call != name || times == 0) return false;
+    --times;
+    errno = err;
+    return true;
+  }
+};
+Call_Faults faults;
+
+const dos_detail::Host_Calls& Real() {
+  return dos_detail::Real_Calls();
+}
+const dos_detail::Host_Calls Faulty_Calls{
+    [](const char* p, int f) { return faults.Fails("open") ? -1 : Real().open(p, f); },
+    [](int fd, void* b, size_t n) { return faults.Fails("read") ? -1 : Real().read(fd, b, n); },
+    [](int fd, const void* b, size_t n) {
+      return faults.Fails("write") ? -1 : Real().write(fd, b, n);
+    },
+    [](int fd, off_t o, int w) {
+      return faults.Fails("lseek") ? off_t{-1} : Real().lseek(fd, o, w);
+    },
+    [](int fd, struct stat* st) { return faults.Fails("fstat") ? -1 : Real().fstat(fd, st); },
+    [](const char* p, struct stat* st) { return faults.Fails("stat") ? -1 : Real().stat(p, st); },
+    [](int fd, int c, int a) { return faults.Fails("fcntl") ? -1 : Real().fcntl(fd, c, a); },
+    [](int fd) { return faults.Fails("fsync") ? -1 : Real().fsync(fd); },
+    // A failing close has closed the file all the same, as on Linux.
+    [](int fd) { return faults.Fails("close") ? (Real().close(fd), -1) : Real().close(fd); },
+};
+
+class DosCallFaults : public ::testing::Test {
+ protected:
+  DosCallFaults() {
+    dir.Make_File("data.bin", "0123456789");
+    dos = dir.Dos() + "DATA.BIN";
+    dos_detail::Calls() = Faulty_Calls;
+  }
+  ~DosCallFaults() override { dos_detail::Calls() = Real(); }
+
+  // Runs one step of the file services with `call` failing `times` times with `err`; the
+  // step's result. The file is open (in `handle`) before the step, unless the step opens it.
+  int Run(const std::string& step, const std::string& call, int err, int times) {
+    File_Service& f = Host_Files();
+    handle = -1;
+    const bool opens = step == "open" || step == "open again" || step == "open host";
+    if (!opens) {
+      EXPECT_EQ(f.Open(dos, handle), Dos_Ok);
+    }
+    faults = Call_Faults{call, err, times, {}};
+    char buf[4] = {};
+    int done = 0, e = -1;
+    int64_t length = 0;
+    File_Identity now;
+    if (step == "open") e = f.Open(dos, handle);
+    if (step == "open again") e = f.Open_Again(id, handle);
+    if (step == "open host") e = f.Open_Host_Path(dir.Host("data.bin"), Open_Mode::Read, handle);
+    if (step == "read") e = f.Read(handle, buf, 4, done);
+    if (step == "write") e = f.Write(handle, "ab", 2, done);
+    if (step == "seek") e = f.Seek(handle, 8);
+    if (step == "identity") e = f.Identity(handle, now);
+    if (step == "length") e = f.Length(handle, length);
+    if (step == "flush") e = f.Flush(handle);
+    if (step == "close") e = f.Close(handle);
+    made = faults.made;
+    faults = Call_Faults{};
+    if (e == Dos_Ok && step == "read") {
+      EXPECT_EQ(std::string(buf, 4), "0123");
+    }
+    if (e == Dos_Ok && step == "write") {
+      EXPECT_EQ(done, 2);
+    }
+    if (e == Dos_Ok && step == "length") {
+      EXPECT_EQ(length, 10);
+    }
+    if (e == Dos_Ok && step == "identity") {
+      EXPECT_TRUE(now == id);
+    }
+    // The handle the step found open, or opened, is closed again.
+    if (step != "close" && (!opens || e == Dos_Ok)) {
+      EXPECT_EQ(f.Close(handle), Dos_Ok);
+    }
+    return e;
+  }
+
+  void SetUp() override {
+    int h = -1;
+    ASSERT_EQ(Host_Files().Open(dos, h), Dos_Ok);
+    ASSERT_EQ(Host_Files().Identity(h, id), Dos_Ok);
+    ASSERT_EQ(Host_Files().Close(h), Dos_Ok);
+  }
+
+  fake::Temp_Dir dir;
+  std::string dos;
+  File_Identity id;
+  int handle = -1;
+  std::map<std::string, int> made;  // calls of the last step
+};
+
+TEST_F(DosCallFaults, AnInterruptedCallIsMadeAgain) {
+  const struct {
+    const char* step;
+    const char* call;
+  } cases[] = {
+      {"open", "stat"},        {"open", "open"},       {"open", "fstat"},
+      {"open", "fcntl"},       {"open again", "stat"}, {"open again", "open"},
+      {"open again", "fstat"}, {"open host", "stat"},  {"open host", "open"},
+      {"read", "read"},        {"write", "write"},     {"seek", "lseek"},
+      {"identity", "fstat"},   {"length", "fstat"},    {"flush", "fsync"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + ": " + c.call);
+    Run(c.step, c.call, 0, 0);
+    const int calls = made[c.call];
+    EXPECT_EQ(Run(c.step, c.call, EINTR, 3), Dos_Ok);
+    EXPECT_EQ(made[c.call], calls + 3);
+  }
+  // An interrupted close has closed the file: done, and never made again (the handle may
+  // already belong to another file).
+  EXPECT_EQ(Run("close", "close", EINTR, 1), Dos_Ok);
+  EXPECT_EQ(made["close"], 1);
+  EXPECT_EQ(dir.Read_File("data.bin"), "ab23456789");  // the interrupted write went in once
+}
+
+TEST_F(DosCallFaults, EveryFailedCallReportsItsErrno) {
+  const struct {
+    const char* step;
+    const char* call;
+    int err;
+    int dos;
+  } cases[] = {
+      {"open", "stat", EIO, Dos_Read_Fault},
+      {"open", "stat", EACCES, Dos_Access_Denied},
+      {"open", "stat", ENOENT, Dos_File_Not_Found},
+      {"open", "open", EIO, Dos_Read_Fault},
+      {"open", "open", EMFILE, Dos_Too_Many_Open_Files},
+      {"open", "open", ETXTBSY, Dos_Access_Denied},
+      {"open", "fstat", EIO, Dos_Read_Fault},
+      {"open", "fstat", EOVERFLOW, Dos_Access_Denied},
+      {"open", "fcntl", EIO, Dos_Read_Fault},
+      {"open again", "stat", ENOENT, Dos_File_Not_Found},
+      {"open again", "stat", ENOTDIR, Dos_Path_Not_Found},
+      {"open again", "stat", EACCES, Dos_Access_Denied},
+      {"open again", "stat", EIO, Dos_Read_Fault},
+      {"open again", "fstat", EIO, Dos_Read_Fault},
+      {"open host", "stat", ENOENT, Dos_File_Not_Found},
+      {"open host", "stat", EIO, Dos_Read_Fault},
+      {"open host", "open", EACCES, Dos_Access_Denied},
+      {"read", "read", EIO, Dos_Read_Fault},
+      {"write", "write", EIO, Dos_Write_Fault},
+      {"write", "write", ENOSPC, Dos_Short_Write},
+      {"seek", "lseek", EIO, Dos_Read_Fault},
+      {"identity", "fstat", EIO, Dos_Read_Fault},
+      {"length", "fstat", EIO, Dos_Read_Fault},
+      {"flush", "fsync", EIO, Dos_Write_Fault},
+      {"flush", "fsync", ENOSPC, Dos_Short_Write},
+      {"close", "close", EIO, Dos_Write_Fault},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + ": " + c.call + " errno " + std::to_string(c.err));
+    EXPECT_EQ(Run(c.step, c.call, c.err, 1), c.dos);
+  }
+  // No failed open leaves a handle behind.
+  for (const char* call : {"open", "fstat", "fcntl"}) {
+    SCOPED_TRACE(call);
+    Run("open", call, EIO, 1);
+    EXPECT_EQ(made["close"], std::string(call) == "open" ? 0 : 1);
+  }
+  // A loaded file gone with its directory: the path is not found.
+  dir.Make_Dir("sub");
+  dir.Make_File("sub/g.bin", "g");
+  File_Service& f = Host_Files();
+  int h = -1;
+  File_Identity gone;
+  ASSERT_EQ(f.Open(dir.Dos() + "SUB\\G.BIN", h), Dos_Ok);
+  ASSERT_EQ(f.Identity(h, gone), Dos_Ok);
+  ASSERT_EQ(f.Close(h), Dos_Ok);
+  ASSERT_EQ(std::rename(dir.Host("sub").c_str(), dir.Host("moved").c_str()), 0);
+  EXPECT_EQ(f.Open_Again(gone, h), Dos_Path_Not_Found);
+}
+
 TEST(DosFiles, TheServiceInUseCanBeReplaced) {
   EXPECT_EQ(&The_Files(), &Host_Files());
   struct Null_Files : File_Service {
     int Open(std::string_view, int&) override { return 4; }
+    int Open_Host_Path(std::string_view, Open_Mode, int&) override { return 4; }
     int Read(int, void*, int, int&) override { return 0; }
     int Write(int, const void*, int, int&) override { return 0; }
     int Seek(int, int64_t) override { return 0; }
     int Identity(int, File_Identity&) override { return 0; }
+    int Length(int, int64_t&) override { return 0; }
     int Open_Again(const File_Identity&, int&) override { return 2; }
     int Flush(int) override { return 0; }
     int Close(int) override { return 0; }

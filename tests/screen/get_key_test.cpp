@@ -92,9 +92,9 @@ TEST_F(Keys, ARunOutScriptFailsLoudly) {
 
 TEST_F(Keys, ShowMessagePutsBackWhatItCovered) {
   Write_At(1, 24, 7, 0, "underneath the message row");
-  auto before = console.Cells();
+  auto before = console.Snapshot();
   console.Type("y");
   KeyCode k = Show_Message(3, 24, 14, 4, "Really?");
   EXPECT_EQ(k, 'y');
-  EXPECT_EQ(console.Cells(), before);
+  EXPECT_EQ(console.Snapshot(), before);
 }

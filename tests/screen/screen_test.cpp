@@ -112,12 +112,12 @@ TEST_F(Slots, SaveTwiceRestoreTwiceShowsTheSecondCopy) {
 
 TEST_F(Slots, BadOrEmptySlotsDoNothing) {
   Write_At(1, 1, 7, 0, "keep");
-  auto before = console.Cells();
+  auto before = console.Snapshot();
   Restore_Screen(5);
   Save_Screen(11);
   Save_Screen(0);
   Restore_Screen(11);
-  EXPECT_EQ(console.Cells(), before);
+  EXPECT_EQ(console.Snapshot(), before);
 }
 
 TEST_F(Slots, NoMemoryMeansNothingIsSaved) {

@@ -1,8 +1,15 @@
 #include "support/fake_console.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/cp437.h"
+
+#ifdef KORVELIN_FAKE_CONSOLE_GTEST
+#include <gtest/gtest.h>
+#endif
 
 namespace fake {
 
@@ -17,6 +24,23 @@ std::string Utf8(std::string_view cp437) {
 Fake_Console::Fake_Console(int start_mode, bool mouse) : mode_(start_mode), has_mouse_(mouse) {
   rows_ = (start_mode & 0x7F) == 0x43 || start_mode >= 0x100 ? 50 : 25;
   for (Cell& c : cells_) c = Cell{' ', 7};
+}
+
+Fake_Console::~Fake_Console() {
+  for (const Event& e : script_) {
+    if (e.kind != Event::Check) continue;
+    const std::string report = std::string("the check scripted at ") + e.where.file_name() + ":" +
+                               std::to_string(e.where.line()) +
+                               " never ran: the program stopped waiting for input before it; "
+                               "screen:\n" +
+                               Screen_Text();
+#ifdef KORVELIN_FAKE_CONSOLE_GTEST
+    ADD_FAILURE() << report;
+#else
+    std::fprintf(stderr, "%s\n", report.c_str());
+    std::abort();
+#endif
+  }
 }
 
 void Fake_Console::Type(std::string_view bytes) {
@@ -42,8 +66,8 @@ void Fake_Console::Mouse_Click(int button) {
   script_.push_back({Event::Click, button, 0});
 }
 
-void Fake_Console::Then(std::function<void()> check) {
-  script_.push_back({Event::Check, 0, 0, std::move(check)});
+void Fake_Console::Then(std::function<void()> check, std::source_location where) {
+  script_.push_back({Event::Check, 0, 0, std::move(check), where});
 }
 
 std::string Fake_Console::Frame_Bytes(const std::vector<Cell>& frame, int column, int row,
@@ -62,32 +86,66 @@ uint8_t Fake_Console::Attr_At(int column, int row) const {
   return cells_[(row - 1) * 80 + column - 1].attr;
 }
 
-std::string Fake_Console::Row_Text(int row) const {
+std::string Fake_Console::Bytes(int column, int row, int width) const {
   std::string bytes;
-  for (int c = 1; c <= 80; ++c) bytes += static_cast<char>(Char_At(c, row));
-  return Utf8(bytes);
+  const int first = (row - 1) * 80 + column - 1;
+  for (int i = std::max(first, 0); i < first + width && i < rows_ * 80; ++i)
+    bytes += static_cast<char>(cells_[i].ch);
+  return bytes;
+}
+
+std::string Fake_Console::Text(int column, int row, int width) const {
+  return Utf8(Bytes(column, row, width));
+}
+
+Region Fake_Console::Snapshot(int c1, int r1, int c2, int r2) const {
+  Region region;
+  region.width = c2 - c1 + 1;
+  for (int r = r1; r <= r2; ++r)
+    for (int c = c1; c <= c2; ++c) {
+      const int i = (r - 1) * 80 + c - 1;
+      region.cells.push_back(i >= 0 && i < rows_ * 80 ? cells_[i] : Cell{});
+    }
+  return region;
+}
+
+std::string Region::Text() const {
+  std::string out;
+  for (size_t start = 0; width > 0 && start < cells.size(); start += width) {
+    std::string row;
+    for (size_t i = start; i < start + width && i < cells.size(); ++i)
+      row += static_cast<char>(cells[i].ch);
+    if (start > 0) out += '\n';
+    out += Utf8(row);
+  }
+  return out;
+}
+
+std::string Region::Attrs() const {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0 && i % width == 0) out += '\n';
+    out += hex[cells[i].attr >> 4];
+    out += hex[cells[i].attr & 15];
+  }
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Region& region) {
+  return out << "\n" << region.Text() << "\n" << region.Attrs();
+}
+
+std::string Fake_Console::Row_Text(int row) const {
+  return Text(1, row, 80);
 }
 
 std::string Fake_Console::Screen_Text() const {
-  std::string out;
-  for (int r = 1; r <= rows_; ++r) {
-    if (r > 1) out += '\n';
-    out += Row_Text(r);
-  }
-  return out;
+  return Snapshot().Text();
 }
 
 std::string Fake_Console::Attr_Grid() const {
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (int r = 1; r <= rows_; ++r) {
-    if (r > 1) out += '\n';
-    for (int c = 1; c <= 80; ++c) {
-      out += hex[Attr_At(c, r) >> 4];
-      out += hex[Attr_At(c, r) & 15];
-    }
-  }
-  return out;
+  return Snapshot().Attrs();
 }
 
 std::vector<Cell> Fake_Console::Cells() const {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +29,17 @@ struct Exit_Called {
   int code;
 };
 
+// A rectangle of the screen, cell by cell, to compare before and after; shown as its text and
+// colours when a comparison fails.
+struct Region {
+  int width = 0;
+  std::vector<platform::Cell> cells;  // row by row
+  std::string Text() const;           // UTF-8 (CP437 glyphs), rows joined by '\n'
+  std::string Attrs() const;          // two hex digits a cell, rows joined by '\n'
+  bool operator==(const Region&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Region& region);
+
 struct Tone {
   int hertz;
   int64_t start_ms;
@@ -36,6 +49,8 @@ struct Tone {
 class Fake_Console : public platform::Console {
  public:
   explicit Fake_Console(int start_mode = platform::Mode_Colour_80x25, bool mouse = true);
+  // Fails the running test for every Then check the program never came to.
+  ~Fake_Console() override;
 
   // ---- the script ----
   // Character keys, one CP437 byte each.
@@ -50,13 +65,23 @@ class Fake_Console : public platform::Console {
   // A click: the button reads as down for exactly one Mouse_Read, and its press count goes up.
   void Mouse_Click(int button);
   // Runs the check when the program's next wait for input reaches this point of the script, so
-  // a test can look at the screen in the middle of a modal loop.
-  void Then(std::function<void()> check);
+  // a test can look at the screen in the middle of a modal loop. A check that never runs fails
+  // the test when the console goes.
+  void Then(std::function<void()> check,
+            std::source_location where = std::source_location::current());
   bool Script_Empty() const { return script_.empty() && keys_.empty(); }
 
   // ---- inspection ----
   uint8_t Char_At(int column, int row) const;
   uint8_t Attr_At(int column, int row) const;
+  // `width` cells from (column, row) as UTF-8 (CP437 glyphs); like video memory, a run past
+  // column 80 goes on in the next row.
+  std::string Text(int column, int row, int width) const;
+  // The same cells as CP437 bytes.
+  std::string Bytes(int column, int row, int width) const;
+  // Columns c1-c2 of rows r1-r2; without them, the whole screen.
+  Region Snapshot(int c1, int r1, int c2, int r2) const;
+  Region Snapshot() const { return Snapshot(1, 1, 80, rows_); }
   // One row as UTF-8 (CP437 glyphs), 80 characters.
   std::string Row_Text(int row) const;
   // The whole screen as UTF-8, rows joined by '\n'.
@@ -105,6 +130,7 @@ class Fake_Console : public platform::Console {
     enum Kind { Key, Move, Click, Check } kind;
     int a = 0, b = 0;
     std::function<void()> check = {};
+    std::source_location where = {};
   };
   void Next_Event();  // applies one script event or throws
   [[noreturn]] void Exhausted(const char* where) const;

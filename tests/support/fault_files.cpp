@@ -23,6 +23,15 @@ int Fault_Files::Open(std::string_view dos_path, int& handle) {
   return Dos_Ok;
 }
 
+int Fault_Files::Open_Host_Path(std::string_view host_path, platform::Open_Mode mode, int& handle) {
+  if (mode == platform::Open_Mode::Read_Write) return Open(host_path, handle);
+  if (int e = Step("open " + std::string(host_path) + " to read")) return e;
+  opened_ = host_path;
+  position_ = 0;
+  handle = 7;
+  return Dos_Ok;
+}
+
 int Fault_Files::Read(int, void* buffer, int count, int& done) {
   done = 0;
   int e = Step("read " + std::to_string(count));
@@ -55,6 +64,12 @@ int Fault_Files::Seek(int, int64_t offset) {
 int Fault_Files::Identity(int, platform::File_Identity& id) {
   id = identity;
   id.host_path = opened_;
+  return Dos_Ok;
+}
+
+int Fault_Files::Length(int, int64_t& length) {
+  if (int e = Step("length")) return e;
+  length = static_cast<int64_t>(bytes.size());
   return Dos_Ok;
 }
 

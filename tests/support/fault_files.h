@@ -25,16 +25,20 @@ class Fault_Files : public platform::File_Service {
   // last opened, so that opening again logs the same "open" call.
   platform::File_Identity identity{1, 1, {}};
 
-  // Every call in order: "open C:\X.SCN", "read 22", "write 388", "seek 11642", "flush", "close".
+  // Every call in order: "open C:\X.SCN", "read 22", "write 388", "seek 11642", "length",
+  // "flush", "close".
   std::vector<std::string> calls;
   // Runs at every call, before it does its work (to look at the process while it runs).
   std::function<void()> on_call;
 
   int Open(std::string_view dos_path, int& handle) override;
+  // Logged as "open PATH", or "open PATH to read" when the file is opened for reading only.
+  int Open_Host_Path(std::string_view host_path, platform::Open_Mode mode, int& handle) override;
   int Read(int handle, void* buffer, int count, int& done) override;
   int Write(int handle, const void* buffer, int count, int& done) override;
   int Seek(int handle, int64_t offset) override;
   int Identity(int handle, platform::File_Identity& id) override;
+  int Length(int handle, int64_t& length) override;
   int Open_Again(const platform::File_Identity& id, int& handle) override;
   int Flush(int handle) override;
   int Close(int handle) override;

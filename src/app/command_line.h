@@ -1,0 +1,45 @@
+// The program as a plain command, when it is started with arguments: help, version, a look at a
+// game file, and the three operations with their values given as arguments instead of typed
+// into a form. Files are named by their Linux paths; no terminal is needed and nothing but text
+// is written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Exit status of a command, beside 0 and the file error numbers of the loads and saves.
+inline constexpr int Exit_Usage = 64;    // not a command, option or count of arguments it takes
+inline constexpr int Exit_Refused = 65;  // the operation's rules say no; nothing is written
+
+enum class CommandKind { Help, Version, Show, Prepare, Restore, Make_Eml };
+
+struct CommandLine {
+  CommandKind command = CommandKind::Help;
+  bool json = false;
+  bool dry_run = false;
+  std::vector<std::string> files;  // show: one or more; the operations: exactly one
+  // Restore and make-eml: code and flag of player 3, code and flag of player 4.
+  std::array<int64_t, 4> numbers{};
+  // Make-eml; unset: as the form starts (prestige and turn as loaded, start player 1).
+  std::optional<std::array<int64_t, 4>> prestige;
+  std::optional<int64_t> start_player, turn;
+};
+
+struct ParsedCommandLine {
+  int status = 0;     // 0, Exit_Usage or Exit_Refused
+  std::string error;  // what is wrong, for "korvelin: " + error
+  CommandLine line;
+};
+
+// The arguments after the program's name. Numbers are decimal ("-" allowed, so that a negative
+// one is refused by its range rather than taken for an option); a value outside the range its
+// form field takes is refused.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Runs the command the arguments give, printing to `out` and its failures (one line each) to
+// `err`; the result is the exit status.
+int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);

@@ -1,0 +1,69 @@
+#include "app/operation_rules.h"
+
+#include "app/records.h"
+
+namespace {
+
+PlayerRecord& Player(int number) {
+  return GameFileRecords.PlayerTable[number - 1];
+}
+
+// What the start player means for the turn state: the players before it have finished their
+// moves. Start player 1 instead marks the turn before the entered one as finished by everyone.
+struct Start_Setting {
+  uint8_t done[4];
+  bool turn_back;
+};
+constexpr Start_Setting Start_Settings[4] = {
+    {{1, 1, 1, 1}, true},
+    {{1, 0, 0, 0}, false},
+    {{1, 1, 0, 0}, false},
+    {{1, 1, 1, 0}, false},
+};
+
+}  // namespace
+
+FourNumbers NumbersOfPlayers3And4() {
+  return {Player(3).code, Player(3).flag, Player(4).code, Player(4).flag};
+}
+
+void SetNumbersOfPlayers3And4(const FourNumbers& numbers) {
+  Player(3).code = numbers[0];
+  Player(3).flag = numbers[1];
+  Player(4).code = numbers[2];
+  Player(4).flag = numbers[3];
+}
+
+uint8_t PlayerCount() {
+  uint8_t count = 0;
+  for (const PlayerRecord& p : GameFileRecords.PlayerTable) count += p.code != 0;
+  return count;
+}
+
+bool CanPrepare(uint8_t count) {
+  return count >= 3;
+}
+
+void ClearPlayers3And4() {
+  Player(3).code = 0;
+  Player(4).code = 0;
+}
+
+bool CanRestore(uint8_t count) {
+  return count == 2;
+}
+
+void ApplyToTurnState(uint8_t start_player) {
+  GameFileBlocks& r = GameFileRecords;
+  for (int p : {2, 3}) {
+    if (r.PlayerTable[p].code != 0) r.TurnState.players[p].present = 1;
+    r.TurnState.players[p].flagCopy = r.PlayerTable[p].flag;
+  }
+  // An empty start player field stores 0: the turn state is left alone.
+  if (start_player < 1 || start_player > 4) return;
+  const Start_Setting& s = Start_Settings[start_player - 1];
+  for (int p = 0; p < 4; ++p) r.TurnState.players[p].done = s.done[p];
+  // A turn of 0 (loaded, or the field left empty) has no turn before it; it stays 0 rather
+  // than wrapping round to 65535.
+  if (s.turn_back && r.TurnPrestige.turn > 0) --r.TurnPrestige.turn;
+}
