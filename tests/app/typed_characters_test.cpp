@@ -52,7 +52,11 @@ const Loop_Case Loops[] = {
      {keys::Esc},
      true},
     {"picker list", {keys::F1}, Picker_Keys, 0, {keys::Esc}},
-    {"line editor (Alt-C)", {keys::F1, 174}, "àäá╙╥╦═╟╧"_cp, 7, {keys::Esc, keys::Esc}},
+    {"line editor (Alt-C)",
+     {keys::F1, pick_keys::Alt_C},
+     "àäá╙╥╦═╟╧"_cp,
+     7,
+     {keys::Esc, keys::Esc}},
     {"No files prompt", {keys::F3}, "àäá╙╥╦═╟╧"_cp, 7, {keys::Esc}, false, true},
 };
 
