@@ -11,7 +11,7 @@ WERROR   ?= OFF
 SANITIZE ?= OFF
 
 .PHONY: run test bench install deb demo readme-screen deps-run deps-test deps-deb \
-        configure-release configure-test clean fuzz
+        configure-release configure-test clean fuzz stress deps-stress
 
 deps-run:
 	@tools/deps.sh run
@@ -82,6 +82,19 @@ fuzz: deps-test
 	cmake --build build-fuzz -j $(JOBS)
 	@set -e; for f in build-fuzz/fuzz_*; do [ -x "$$f" ] || continue; echo "== $$f"; \
 	  $$f -runs=$(FUZZ_RUNS) -seed=1 2>&1 | tail -n 3; done
+
+# The way out of the program, many times under load, with stops, continues and resizes around
+# it; a run still going 10 s after its Esc is reported with a backtrace (gdb). Not part of test.
+STRESS_RUNS ?= 3000
+STRESS_JOBS ?= $(shell echo $$(( $(JOBS) * 3 )))
+STRESS_LOAD ?= $(JOBS)
+deps-stress:
+	@tools/deps.sh stress
+
+stress: configure-test deps-stress
+	cmake --build $(BUILD) --target korvelin exit_stress -j $(JOBS)
+	$(BUILD)/exit_stress --binary $(BUILD)/korvelin --runs $(STRESS_RUNS) --jobs $(STRESS_JOBS) \
+	  --load $(STRESS_LOAD) --out $(BUILD)/stress
 
 clean:
 	rm -rf build build-*

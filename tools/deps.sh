@@ -3,6 +3,7 @@
 # we are root; otherwise the exact command is printed and we stop.
 #   tools/deps.sh run    what building and running the program needs
 #   tools/deps.sh test   that, plus the test, benchmark, fuzz and end-to-end tools
+#   tools/deps.sh stress that, plus gdb for the stress run's backtraces
 #   tools/deps.sh deb    that of run, plus what builds and checks the Debian package
 set -euo pipefail
 what=${1:-run}
@@ -12,7 +13,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 check() { have_pkg "$1" || need+=("$1"); }
 
 for p in cmake make g++ libncurses-dev; do check "$p"; done
-if [ "$what" = test ]; then
+if [ "$what" = test ] || [ "$what" = stress ]; then
   # kitty-terminfo: xterm-kitty, the one terminal type of the end-to-end matrix that ncurses-base
   # does not describe
   for p in libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev procps \
@@ -21,6 +22,7 @@ if [ "$what" = test ]; then
   done
 fi
 
+if [ "$what" = stress ]; then check gdb; fi
 if [ "$what" = deb ]; then
   for p in dpkg-dev lintian; do check "$p"; done
 fi

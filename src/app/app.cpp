@@ -65,8 +65,10 @@ void ShowNoteBox() {
 void Main_Key_Loop() {
   do {
     state.menu_key = Get_Key();
+    // A typed "╗" has F1's code, but a character is never a command.
+    const KeyCode command = Is_High_Char(state.menu_key) ? 0 : state.menu_key;
     // Pick and load first: each operation always works on the file chosen for it.
-    switch (state.menu_key) {
+    switch (command) {
       case keys::F1:
       case keys::F2:
         PickGameFile("*.scn", LoadScenario);
@@ -84,7 +86,7 @@ void Main_Key_Loop() {
         break;
     }
     if (state.pick_result == 0) {
-      switch (state.menu_key) {
+      switch (command) {
         case keys::F1:
           PrepareScenario();
           break;

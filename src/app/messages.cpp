@@ -97,8 +97,10 @@ void ShowHelp() {
       ShowHelpPage2();
     Write_At(68, 2, 15, 1, "Side " + Int_To_Str(page) + " of " + Int_To_Str(2));
     key = Get_Key();
-    if (key == keys::Down) ++page;
-    if (key == keys::Up) --page;
+    if (!Is_High_Char(key)) {  // a typed "╨" or "╚" turns no page
+      if (key == keys::Down) ++page;
+      if (key == keys::Up) --page;
+    }
     if (page > 1) page = 2;  // no wrap: Down on the last page and Up on the first stay
     if (page < 1) page = 1;
   } while (key != keys::Esc);

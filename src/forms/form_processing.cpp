@@ -75,9 +75,11 @@ class Form_Run {
     // and handed to the leave hook; only the entering of the new field is skipped.
     if (f != table.Current_Field) Move_To(f);
 
-    if (key == table.AcceptKey) {
+    // A typed "─" is a character, not F10: it neither accepts nor passes as an editing key.
+    const bool high_char = Is_High_Char(key);
+    if (key == table.AcceptKey && !high_char) {
       Accept();
-    } else if (!Is_Editing_Key(key) && Is_Restricted(Current().Allowed_Chars) &&
+    } else if ((high_char || !Is_Editing_Key(key)) && Is_Restricted(Current().Allowed_Chars) &&
                !Current().Allowed_Chars[key]) {
       if (key != 0) Beep();
       return;

@@ -292,7 +292,7 @@ int16_t Key_Loop(PickState& state) {
     KeyCode key = Get_Key();
     // Characters 128-255 share their codes with the extended keys and the mouse; only the
     // real keys and mouse actions move anything here.
-    if (key >= 128 && !Key_Extended()) continue;
+    if (Is_High_Char(key)) continue;
     if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 32);
     Act_On_Key(state, key, code);
   }

@@ -64,7 +64,7 @@ void Put_Char(LineEditState& e, char c) {
 
 bool Is_End_Key(KeyCode key) {
   // Character 133 is a letter, not the left button.
-  if (key >= 128 && !Key_Extended()) return false;
+  if (Is_High_Char(key)) return false;
   return std::find(std::begin(settings.End_Keys), std::end(settings.End_Keys), key) !=
          std::end(settings.End_Keys);
 }

@@ -173,6 +173,7 @@ void Read_Files(PickState& state, std::string_view mask, uint8_t attr) {
   }
   Write_Attr(state.BoxX1 + 2, state.ListY + 1,
              Colour_Attr(PickerSettings.ListFg + 128, PickerSettings.ListBg), "Reading files");
+  Show_Now();  // a large directory takes a while, and no wait would show the line
   // The path is given whole: DOS refuses one longer than it allows, where a cut one could name
   // another directory or mask.
   // Memory the process cannot get ends the pass as memory it may not take does.

@@ -64,6 +64,7 @@ void Resort_List(PickState& state) {
   Clear_Box(state.BoxX1 + 1, state.ListY + 1, state.BoxX2 - 1, state.BoxY2 - 1, s.ListFg, s.ListBg);
   Write_Attr(state.BoxX1 + 2, state.ListY + 1, Colour_Attr(s.ListFg + 128, s.ListBg),
              "Sorting files");
+  Show_Now();  // the sort does not wait, so nothing else would show the line
   Sort_List(state);
   state.FirstShown = 1;
   state.Cursor = 1;

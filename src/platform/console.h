@@ -46,6 +46,9 @@ class Console {
   // Text video memory, Text_Rows() x 80 cells in one run, row by row. Writers change it directly;
   // the console shows it the next time it waits (see Wait_Input, Read_Key, Delay).
   virtual Cell* Video_Memory() = 0;
+  // Show video memory now, as a wait would. For work that takes long without waiting, so that
+  // what was written before it is on the screen meanwhile.
+  virtual void Flush_Video() = 0;
 
   // --- cursor (1-based column/row; scan lines 0-15, first > last or Hide hides it) ---
   virtual void Set_Cursor_Pos(int column, int row) = 0;

@@ -121,6 +121,7 @@ class Terminal final : public Console {
   }
   int Text_Rows() override { return Screen_Rows_Shown; }
   Cell* Video_Memory() override { return memory_; }
+  void Flush_Video() override { Flush(); }
 
   // --- cursor ---
   void Set_Cursor_Pos(int column, int row) override {

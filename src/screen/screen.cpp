@@ -145,6 +145,9 @@ void Set_Mouse_Step_Y(int rows) {
 bool Key_Extended() {
   return state.key_extended;
 }
+bool Is_High_Char(KeyCode key) {
+  return key >= 128 && !state.key_extended;
+}
 
 // ---- initialisation ----
 void Init_Screen_Writing() {
@@ -427,6 +430,10 @@ KeyCode Get_Key() {
       return static_cast<KeyCode>(code);
     }
   }
+}
+
+void Show_Now() {
+  con().Flush_Video();
 }
 
 // ---- strings ----

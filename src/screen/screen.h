@@ -42,6 +42,9 @@ int Mouse_Step_Y();        // rows (default 1)
 void Set_Mouse_Step_X(int columns);
 void Set_Mouse_Step_Y(int rows);
 bool Key_Extended();  // the last Get_Key code came from an extended key or the mouse
+// Characters 128-255 share their codes with the extended keys and the mouse actions. True when
+// key, as the last Get_Key returned it, is such a typed character: text, never a command.
+bool Is_High_Char(KeyCode key);
 
 // ---- initialisation, in this order at start-up ----
 void Init_Screen_Writing();  // video mode, Colour_Screen
@@ -57,6 +60,9 @@ void Write_Attr(int column, int row, ScreenAttr attr, std::string_view text);
 void Write_Centred(int row, int fg, int bg, std::string_view text);
 void Write_Between(int c1, int c2, int row, int fg, int bg, std::string_view text);
 CountedString Repeat_Char(int n, char ch);
+// Puts what has been written on the real screen now, before work that takes long without waiting
+// for a key (every wait does it by itself).
+void Show_Now();
 
 // ---- boxes and lines ----
 void Fill_Box(int c1, int r1, int c2, int r2, int fg, int bg, char ch);

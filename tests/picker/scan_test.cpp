@@ -199,9 +199,14 @@ TEST_F(Picker_Scan_Test, DirectoriesFirstInReadingOrderThenTheMatchingFiles) {
   EXPECT_EQ(up->Ext, "");
   EXPECT_EQ(up->Attributes, 16);
 
-  // The blinking line while reading.
+  // The blinking line while reading, on the screen before each pass (a scan does not wait).
   EXPECT_EQ(console.Row_Text(10).substr(14, 13), "Reading files");
   EXPECT_EQ(console.Attr_At(15, 10), Colour_Attr(15 + 128, 0));
+  ASSERT_EQ(console.flushed.size(), 2u);
+  for (const auto& frame : console.flushed) {
+    EXPECT_EQ(fake::Fake_Console::Frame_Bytes(frame, 15, 10, 13), "Reading files");
+    EXPECT_EQ(frame[9 * 80 + 14].attr, Colour_Attr(15 + 128, 0));
+  }
 }
 
 TEST_F(Picker_Scan_Test, EntriesCarryTheSearchResult) {

@@ -128,6 +128,14 @@ TEST_F(Sort_Test, ResortShowsTheMessageAndPageOne) {
 
   state.SortKey = 2;
   Resort_List(state);
+  // On the screen while the sort runs: the blinking line over an emptied list area.
+  ASSERT_EQ(console.flushed.size(), 1u);
+  const auto& frame = console.flushed[0];
+  EXPECT_EQ(fake::Fake_Console::Frame_Bytes(frame, state.BoxX1 + 2, state.ListY + 1, 14),
+            "Sorting files ");
+  EXPECT_EQ(frame[static_cast<size_t>(state.ListY * 80 + state.BoxX1 + 1)].attr,
+            Colour_Attr(15 + 128, 0));
+  EXPECT_EQ(fake::Fake_Console::Frame_Bytes(frame, 60, state.ListY + 2, 5), "     ");
   EXPECT_EQ(console.Text(state.BoxX1 + 2, state.ListY + 1, 12), "A           ");
   EXPECT_EQ(console.Text(60, state.ListY + 2, 5), "     ") << "the list area was cleared";
   EXPECT_EQ(state.Cursor, 1);

@@ -70,6 +70,14 @@ void Fake_Console::Then(std::function<void()> check, std::source_location where)
   script_.push_back({Event::Check, 0, 0, std::move(check), where});
 }
 
+std::string Fake_Console::Frame_Bytes(const std::vector<Cell>& frame, int column, int row,
+                                      int width) {
+  std::string bytes;
+  for (int c = column; c < column + width; ++c)
+    bytes += static_cast<char>(frame[static_cast<size_t>((row - 1) * 80 + c - 1)].ch);
+  return bytes;
+}
+
 uint8_t Fake_Console::Char_At(int column, int row) const {
   return cells_[(row - 1) * 80 + column - 1].ch;
 }

@@ -95,12 +95,17 @@ class Fake_Console : public platform::Console {
   std::vector<int> modes_set;  // every Set_Video_Mode
   int restores = 0;            // Restore() calls
   int waits = 0;               // blocking waits (Wait_Input, and Read_Key when empty)
+  std::vector<std::vector<platform::Cell>> flushed;  // video memory at every Flush_Video
+  // `width` cells of a flushed frame from (column, row), as CP437 bytes.
+  static std::string Frame_Bytes(const std::vector<platform::Cell>& frame, int column, int row,
+                                 int width);
 
   // ---- platform::Console ----
   int Video_Mode() override { return mode_; }
   void Set_Video_Mode(int mode) override;
   int Text_Rows() override { return rows_; }
   platform::Cell* Video_Memory() override { return cells_; }
+  void Flush_Video() override { flushed.push_back(Cells()); }
   void Set_Cursor_Pos(int column, int row) override;
   void Get_Cursor_Pos(int& column, int& row) override;
   void Set_Cursor_Shape(int first, int last) override;
