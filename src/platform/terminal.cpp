@@ -354,7 +354,9 @@ class Terminal final : public Console {
         case SIGTSTP: {
           bool was_entered = entered_;
           Leave();
-          Raise_Default(SIGTSTP);  // stopped here until continued
+          // Leaving takes a while (it drains input): a continue sent meanwhile already answered
+          // this stop, and stopping now would wait for one that never comes.
+          if (!Stop_Was_Continued()) Raise_Default(SIGTSTP);  // stopped here until continued
           Forget_Signal(SIGCONT);
           if (was_entered) {
             Enter();

@@ -20,6 +20,10 @@ struct Signal_State {
   bool installed = false;
   int wake_read = -1, wake_write = -1;
   volatile sig_atomic_t came[Max_Signal] = {};
+  // When each signal last came, by a count that only the handler moves (the waited signals are
+  // blocked while it runs, so it never interrupts itself): tells a stop from the continue after it.
+  volatile sig_atomic_t clock = 0;
+  volatile sig_atomic_t stamp[Max_Signal] = {};
   volatile sig_atomic_t armed = 0;
   char reset[512] = {};
   size_t reset_size = 0;
@@ -32,6 +36,8 @@ Signal_State state;
 
 void On_Signal(int sig) {
   int saved_errno = errno;
+  state.clock = state.clock + 1;
+  state.stamp[sig] = state.clock;
   state.came[sig] = 1;
   char b = static_cast<char>(sig);
   if (write(state.wake_write, &b, 1) < 0) {
@@ -74,6 +80,7 @@ bool Install_Signal_Handlers(std::string& why) {
     sa.sa_handler = On_Signal;
     sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
+    for (int other : Waited_Signals) sigaddset(&sa.sa_mask, other);
     sigaction(sig, nullptr, &state.before[sig]);
     // A signal ignored by whoever started us (nohup, a background job) stays ignored.
     if (!(state.before[sig].sa_flags & SA_SIGINFO) && state.before[sig].sa_handler == SIG_IGN)
@@ -100,6 +107,7 @@ void Remove_Signal_Handlers() {
     if (state.handled[sig]) sigaction(sig, &state.before[sig], nullptr);
     state.handled[sig] = false;
     state.came[sig] = 0;
+    state.stamp[sig] = 0;
   }
   close(state.wake_read);
   close(state.wake_write);
@@ -116,6 +124,8 @@ int Take_Signal() {
   char buffer[64];
   while (read(state.wake_read, buffer, sizeof buffer) > 0) {
   }
+  // A stop that a continue has already answered is no stop any more: the continue stands for both.
+  if (state.came[SIGTSTP] && Stop_Was_Continued()) state.came[SIGTSTP] = 0;
   for (int sig : Waited_Signals) {
     if (state.came[sig]) {
       state.came[sig] = 0;
@@ -123,6 +133,10 @@ int Take_Signal() {
     }
   }
   return 0;
+}
+
+bool Stop_Was_Continued() {
+  return state.came[SIGCONT] && state.stamp[SIGCONT] > state.stamp[SIGTSTP];
 }
 
 void Forget_Signal(int sig) {

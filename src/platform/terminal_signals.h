@@ -19,8 +19,12 @@ bool Install_Signal_Handlers(std::string& why);
 void Remove_Signal_Handlers();
 // The pipe's end to poll for reading, -1 without handlers.
 int Signal_Wake_Fd();
-// The next signal that came (it is then taken), 0 when none waits.
+// The next signal that came (it is then taken), 0 when none waits. A stop followed by a continue
+// before it was taken comes as the continue alone.
 int Take_Signal();
+// True when a continue has come since the last stop and has not been taken: the stop must not
+// be carried out any more, or nothing would ever continue the process.
+bool Stop_Was_Continued();
 // Forget that the signal came, if it did.
 void Forget_Signal(int signal_number);
 // What a fatal fault writes to out_fd and the settings it gives to tty_fd; Disarm stops it.
