@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/pick.h"
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 #include "platform/memory.h"
 #include "support/fake_console.h"
 #include "support/temp_dir.h"

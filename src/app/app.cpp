@@ -10,7 +10,7 @@
 #include "forms/date_texts.h"
 #include "forms/forms.h"
 #include "picker/line_editor.h"
-#include "picker/picker.h"
+#include "picker/pick_file.h"
 #include "platform/console.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "app/frame.h"
 #include "app/records.h"
 #include "picker/pick_file.h"
-#include "picker/picker.h"
 #include "screen/screen.h"
 
 namespace {

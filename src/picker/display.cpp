@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <string>
 
-#include "picker/picker.h"
 #include "picker/picker_internal.h"
 
 namespace {

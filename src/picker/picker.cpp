@@ -1,5 +1,5 @@
 // The picker's settings and their defaults.
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 
 PickerSettingsRecord PickerSettings{};
 bool OutOfMemory = false;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <new>
 
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 #include "platform/memory.h"
 
 namespace {

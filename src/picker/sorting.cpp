@@ -2,7 +2,7 @@
 // move, so the list is always ascending in link order and descending is a backward walk.
 #include <utility>
 
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 
 bool Entry_Greater(const PickState& state, const FileEntry& a, const FileEntry& b) {
   // Texts compare as unsigned bytes, a prefix before the longer text (std::string's order).
@@ -57,25 +57,4 @@ void Sort_List(PickState& state) {
       }
     } while (swapped);
   }
-}
-
-void Resort_List(PickState& state) {
-  const PickerSettingsRecord& s = PickerSettings;
-  Clear_Box(state.BoxX1 + 1, state.ListY + 1, state.BoxX2 - 1, state.BoxY2 - 1, s.ListFg, s.ListBg);
-  Write_Attr(state.BoxX1 + 2, state.ListY + 1, Colour_Attr(s.ListFg + 128, s.ListBg),
-             "Sorting files");
-  Show_Now();  // the sort does not wait, so nothing else would show the line
-  Sort_List(state);
-  state.FirstShown = 1;
-  state.Cursor = 1;
-  Compute_Last(state);
-  Redraw_Page(state);
-}
-
-void Reverse_Order(PickState& state) {
-  state.Ascending = !state.Ascending;
-  state.FirstShown = 1;
-  state.Cursor = 1;
-  Compute_Last(state);
-  Redraw_Page(state);
 }

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "picker/line_editor.h"
-#include "picker/picker.h"
 #include "picker/picker_internal.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/pick.h"
 #include "picker/line_editor.h"
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 #include "platform/memory.h"
 #include "screen/screen_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 #include "platform/memory.h"
 #include "screen/screen.h"
 #include "support/fake_console.h"
