@@ -230,19 +230,19 @@ void Act_On_Key(PickState& state, KeyCode key, int16_t& code) {
       if (S().AllowZoom) Zoom(state);
       break;
     case keys::Alt_D:
-      Sort_Key(state, 1);
+      Sort_Key(state, Sort_Dos);
       break;
     case Alt_N:
-      Sort_Key(state, 2);
+      Sort_Key(state, Sort_Name);
       break;
     case keys::Alt_E:
-      Sort_Key(state, 3);
+      Sort_Key(state, Sort_Ext);
       break;
     case Alt_S:
-      Sort_Key(state, 4);
+      Sort_Key(state, Sort_Size);
       break;
     case Alt_T:
-      Sort_Key(state, 5);
+      Sort_Key(state, Sort_Time);
       break;
     case Alt_O:
       if (S().AllowSort) Reverse_Order(state);
@@ -272,12 +272,12 @@ int16_t Key_Loop(PickState& state) {
     // An empty list asks for a name, a mask or a directory until it has entries or the user
     // gives up.
     while (state.Count == 0) {
-      int answer = No_Files_Prompt(state);
-      if (answer == 0) {
+      const int answer = No_Files_Prompt(state);
+      if (answer == No_Files_Chosen) {
         state.Done = true;
         return Pick_Chosen;
       }
-      if (answer == 99) {
+      if (answer == No_Files_Gave_Up) {
         state.Done = true;
         state.Chosen.clear();
         return Pick_No_Name;

@@ -68,7 +68,7 @@ void Load_Directory(PickState& state) {
   Draw_Picker_Box(state);
   Scan_Directory(state);
   Show_Status(state);
-  if (state.SortKey != 1) Sort_List(state);
+  if (state.SortKey != Sort_Dos) Sort_List(state);
   if (state.Count > 0)
     Go_First(state);
   else

@@ -31,13 +31,17 @@ struct PickerSettingsRecord {
   uint8_t AllowZoom;        // Alt-Z switches the box height
   uint8_t ZoomBottom;       // bottom row of the zoomed box
   uint8_t AllowSort;        // the sort keys work
-  uint8_t StartSortKey;     // sort key when a pick starts (1 = DOS order)
+  uint8_t StartSortKey;     // sort key when a pick starts, one of the Sort_ keys below
   uint8_t StartAscending;   // ascending at the start when exactly 1
   uint8_t AllowDirChange;   // directories are listed and can be entered; Alt-B and Alt-C work
   uint8_t SelectDirectory;  // Enter on a directory returns it
   uint8_t AllowTyping;      // a printable key opens the file name window
 };
 extern PickerSettingsRecord PickerSettings;
+
+// Sort keys: the order DOS gave the entries; by name then extension; by extension then name; by
+// size; by date and time.
+inline constexpr uint8_t Sort_Dos = 1, Sort_Name = 2, Sort_Ext = 3, Sort_Size = 4, Sort_Time = 5;
 
 // Defaults of PickerSettings for the screen found at start (Colour_Screen), and the mouse's
 // horizontal step. The screen toolkit must be initialised first.

@@ -188,5 +188,7 @@ void Change_Directory(PickState& state);
 inline constexpr int No_First_Char = -1;
 CountedString Enter_File_Name(PickState& state, int first);
 void Typed_Name(PickState& state, KeyCode key);
-// 0: a name was chosen; 1: ask again (or a new list came); 99: nothing was typed.
+// What the "No files" prompt answers: a name was chosen (in Chosen); ask again, or a new list
+// came; nothing was typed.
+inline constexpr int No_Files_Chosen = 0, No_Files_Again = 1, No_Files_Gave_Up = 99;
 int No_Files_Prompt(PickState& state);

@@ -7,15 +7,15 @@
 bool Entry_Greater(const PickState& state, const FileEntry& a, const FileEntry& b) {
   // Texts compare as unsigned bytes, a prefix before the longer text (std::string's order).
   switch (state.SortKey) {
-    case 1:
+    case Sort_Dos:
       return a.DosIndex > b.DosIndex;
-    case 2:
+    case Sort_Name:
       return a.Name == b.Name ? a.Ext > b.Ext : a.Name > b.Name;
-    case 3:
+    case Sort_Ext:
       return a.Ext == b.Ext ? a.Name > b.Name : a.Ext > b.Ext;
-    case 4:
+    case Sort_Size:
       return a.Size > b.Size;
-    case 5:
+    case Sort_Time:
       // The packed form is unsigned: date in the high half, so later is larger up to 2107.
       return a.Time > b.Time;
     default:
@@ -36,7 +36,7 @@ void Swap_Payload(FileEntry& a, FileEntry& b) {
 // A diminishing-gap exchange sort, each pass walked from the first entry. Not stable: equal
 // keys keep the order these exact passes and exchanges give them.
 void Sort_List(PickState& state) {
-  if (state.SortKey == 4 || state.SortKey == 5) Read_Entry_Details(state);
+  if (state.SortKey == Sort_Size || state.SortKey == Sort_Time) Read_Entry_Details(state);
   const int32_t count = state.FirstEntry == nullptr ? 0 : state.Count;
   for (int32_t gap = count / 2; gap > 0; gap /= 2) {
     bool swapped;

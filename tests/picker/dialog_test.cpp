@@ -437,7 +437,7 @@ TEST_F(Dialog_Test, SortKeysAndReversal) {
 TEST_F(Dialog_Test, WithSortingOffTheStartKeyStillSorts) {
   for (const char* n : {"b.scn", "c.scn", "a.scn"}) dir.Make_File(n);
   PickerSettings.AllowSort = 0;
-  PickerSettings.StartSortKey = 2;
+  PickerSettings.StartSortKey = Sort_Name;
   PickerSettings.StartAscending = 0;
   console.Then([&] {
     EXPECT_EQ(Cell(1, 0), "C.SCN");
