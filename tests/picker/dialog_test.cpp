@@ -462,7 +462,7 @@ TEST_F(Dialog_Test, TheLongFormatShowsWhatTheNamesLeftOnTheDisk) {
   console.Then([&] {
     auto row_of = [&](const std::string& name) {
       for (int r = 1; r <= 25; ++r) {
-        std::string row = Bytes_At(1, r, 80);
+        std::string row = console.Bytes(1, r, 80);
         if (row.find(name) != std::string::npos) return row;
       }
       return std::string();
