@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 #include "platform/memory.h"
 #include "support/fake_console.h"
 

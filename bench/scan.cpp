@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/pick.h"
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 #include "platform/memory.h"
 #include "support/fake_console.h"
 #include "support/temp_dir.h"
@@ -135,9 +135,9 @@ void BM_Dos_Order_Sort(benchmark::State& bench) {
   Scan_Directory(state);
   for (auto _ : bench) {
     bench.PauseTiming();
-    state.SortKey = 2;
+    state.SortKey = Sort_Name;
     Sort_List(state);
-    state.SortKey = 1;
+    state.SortKey = Sort_Dos;
     bench.ResumeTiming();
     Sort_List(state);
   }

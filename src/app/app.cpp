@@ -10,7 +10,7 @@
 #include "forms/date_texts.h"
 #include "forms/forms.h"
 #include "picker/line_editor.h"
-#include "picker/picker.h"
+#include "picker/pick_file.h"
 #include "platform/console.h"
 
 namespace {
@@ -45,21 +45,21 @@ void Init_Application() {
 }
 
 void ShowMainMenu() {
-  FramedWindow(3, 6, 30, 14, 15, 1, 2, Shadow_Right_Below);
-  Write_At(12, 6, 15, 1, " Main Menu ");
-  Write_At(11, 14, 15, 1, " ESC : Exit ");
-  Write_At(5, 8, 14, 1, "F1 : Prepare a scenario.");
-  Write_At(5, 9, 14, 1, "F2 : Restore a scenario.");
-  Write_At(5, 10, 14, 1, "F3 : Make EML multi.");
-  Write_At(5, 11, 14, 1, "F4 : Help.");
-  Write_At(5, 12, 14, 1, "F5 : About.");
+  FramedWindow(3, 6, 30, 14, White, Blue, 2, Shadow_Right_Below);
+  Write_At(12, 6, White, Blue, " Main Menu ");
+  Write_At(11, 14, White, Blue, " ESC : Exit ");
+  Write_At(5, 8, Yellow, Blue, "F1 : Prepare a scenario.");
+  Write_At(5, 9, Yellow, Blue, "F2 : Restore a scenario.");
+  Write_At(5, 10, Yellow, Blue, "F3 : Make EML multi.");
+  Write_At(5, 11, Yellow, Blue, "F4 : Help.");
+  Write_At(5, 12, Yellow, Blue, "F5 : About.");
 }
 
 void ShowNoteBox() {
-  FramedWindow(35, 6, 75, 9, 15, 1, 2, Shadow_Right_Below);
-  Write_At(51, 6, 15, 1, " Note !! ");
-  Write_At(37, 7, 14, 1, "Please read the help section, so that");
-  Write_At(37, 8, 14, 1, "you understand what to do.");
+  FramedWindow(35, 6, 75, 9, White, Blue, 2, Shadow_Right_Below);
+  Write_At(51, 6, White, Blue, " Note !! ");
+  Write_At(37, 7, Yellow, Blue, "Please read the help section, so that");
+  Write_At(37, 8, Yellow, Blue, "you understand what to do.");
 }
 
 void Main_Key_Loop() {

@@ -51,26 +51,26 @@ void FramedWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame, int
     default:
       break;
   }
-  if (dx != 0) Draw_Box(x1 + dx, y1 + dy, x2 + dx, y2 + dy, 0, 0, 2);
+  if (dx != 0) Draw_Box(x1 + dx, y1 + dy, x2 + dx, y2 + dy, Black, Black, 2);
   Draw_Box(x1, y1, x2, y2, fg, bg, frame);
 }
 
 void DrawBanner(std::string_view title, std::string_view date, std::string_view version,
                 std::string_view year, uint8_t language) {
   const std::string y(year);
-  Draw_Box(1, 1, 80, 25, 15, 0, 0);
-  Fill_Box(1, 1, 80, 25, 15, 0, static_cast<char>(platform::Cp437_Char(U'░')));
-  Draw_Box(1, 1, 80, 4, 15, 1, 2);
-  Draw_Box(1, 23, 80, 25, 15, 1, 2);
-  Write_At(3, 2, 15, 1, "Ver " + std::string(version));
-  Write_At(66, 2, 15, 1, "Dato " + std::string(date));
-  Write_Centred(2, 15, 1, title);
+  Draw_Box(1, 1, 80, 25, White, Black, 0);
+  Fill_Box(1, 1, 80, 25, White, Black, static_cast<char>(platform::Cp437_Char(U'░')));
+  Draw_Box(1, 1, 80, 4, White, Blue, 2);
+  Draw_Box(1, 23, 80, 25, White, Blue, 2);
+  Write_At(3, 2, White, Blue, "Ver " + std::string(version));
+  Write_At(66, 2, White, Blue, "Dato " + std::string(date));
+  Write_Centred(2, White, Blue, title);
   if (language == 0)
-    Write_Centred(3, 15, 1,
+    Write_Centred(3, White, Blue,
                   "KORVELIN er skrevet af VARNHOLT i " + y + ". Freeware, ophavsret " + y + ".");
   else
     Write_Centred(
-        3, 15, 1,
+        3, White, Blue,
         "KORVELIN, written by VARNHOLT in " + y + ". Freeware " + y + ", copyright " + y + ".");
 }
 
@@ -81,26 +81,26 @@ void ExitScreen() {
   for (int c = 1; c <= 40; ++c)
     for (int r = 1; r <= 25; ++r) {
       con.Delay(Wipe_Pause_Ms);
-      Write_At(c, r, 15, 0, " ");
-      Write_At(81 - c, 26 - r, 15, 0, " ");
+      Write_At(c, r, White, Black, " ");
+      Write_At(81 - c, 26 - r, White, Black, " ");
     }
   // 2. Two bars meet in the middle of column 40.
   const std::string bar(1, static_cast<char>(platform::Cp437_Char(U'║')));
   for (int s = 1; s <= 12; ++s) {
     con.Delay(20);
-    Write_At(40, s, 15, 0, bar);
-    if (s > 1) Write_At(40, s - 1, 15, 0, " ");
-    Write_At(40, 25 - s, 15, 0, bar);
-    Write_At(40, 26 - s, 15, 0, " ");
+    Write_At(40, s, White, Black, bar);
+    if (s > 1) Write_At(40, s - 1, White, Black, " ");
+    Write_At(40, 25 - s, White, Black, bar);
+    Write_At(40, 26 - s, White, Black, " ");
   }
-  Write_At(40, 13, 15, 0, " ");
-  Write_At(40, 12, 15, 0, "°"_cp);
+  Write_At(40, 13, White, Black, " ");
+  Write_At(40, 12, White, Black, "°"_cp);
   // 3. A sign runs along row 12 and wipes the dot on its way.
   for (int c = 1; c <= 80; ++c) {
     con.Delay(15);
-    Write_At(c, 12, 14, 0, "∞"_cp);
-    if (c > 1) Write_At(c - 1, 12, 14, 0, " ");
+    Write_At(c, 12, Yellow, Black, "∞"_cp);
+    if (c > 1) Write_At(c - 1, 12, Yellow, Black, " ");
   }
   // 4. Clear.
-  Clear_Box(1, 1, 80, Screen_Rows(), 7, 0);
+  Clear_Box(1, 1, 80, Screen_Rows(), LightGray, Black);
 }

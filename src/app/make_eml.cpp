@@ -15,18 +15,18 @@ constexpr int Window_Slot = 3;
 
 void MakeEmlMulti() {
   OpenOperationWindow(Window_Slot, 20, " Make EML multi ", " ESC:Return F10:Use ");
-  Write_At(22, 8, 14, 1, "Input the 4 numbers.");
+  Write_At(22, 8, Yellow, Blue, "Input the 4 numbers.");
   DrawNumberBox(9);
-  Write_At(22, 13, 14, 1, "Prestige modifier player 1 : ");
-  Write_At(22, 14, 14, 1, "Prestige modifier player 2 : ");
-  Write_At(22, 15, 14, 1, "Prestige modifier player 3 : ");
-  Write_At(22, 16, 14, 1, "Prestige modifier player 4 : ");
-  Write_At(22, 18, 14, 1, "Start player :      Turn : ");
+  Write_At(22, 13, Yellow, Blue, "Prestige modifier player 1 : ");
+  Write_At(22, 14, Yellow, Blue, "Prestige modifier player 2 : ");
+  Write_At(22, 15, Yellow, Blue, "Prestige modifier player 3 : ");
+  Write_At(22, 16, Yellow, Blue, "Prestige modifier player 4 : ");
+  Write_At(22, 18, Yellow, Blue, "Start player :      Turn : ");
   uint8_t start_player = 1;
 
   GameFileBlocks& r = GameFileRecords;
   Create_Fields(10);
-  Set_Colors(14, 0, 15, 1, 15, 4);
+  Set_Colors(Yellow, Black, White, Blue, White, Red);
   // One ring in field order: up and left go back, down and right go on.
   //        id  up down left right column row
   Add_Field(1, 10, 2, 10, 2, 34, 10);

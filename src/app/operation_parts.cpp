@@ -5,19 +5,19 @@
 
 void OpenOperationWindow(int slot, int bottom, std::string_view title, std::string_view keys) {
   Save_Screen(slot);
-  FramedWindow(20, 7, 60, bottom, 15, 1, 2, Shadow_Right_Below);
-  Write_Centred(7, 15, 1, title);
-  Write_Centred(bottom, 15, 1, keys);
+  FramedWindow(20, 7, 60, bottom, White, Blue, 2, Shadow_Right_Below);
+  Write_Centred(7, White, Blue, title);
+  Write_Centred(bottom, White, Blue, keys);
 }
 
 void ShowPlayerCount(uint8_t count) {
-  Write_At(22, 9, 14, 1, "Scenario is a   player scenario.");
-  Write_At(36, 9, 15, 1, Int_To_Str(count));
+  Write_At(22, 9, Yellow, Blue, "Scenario is a   player scenario.");
+  Write_At(36, 9, White, Blue, Int_To_Str(count));
 }
 
 void DrawNumberBox(int top) {
-  Draw_Box(33, top, 45, top + 2, 15, 1, 1);
-  for (int column : {36, 39, 42}) Write_At(column, top, 15, 1, "┬"_cp);
-  for (int column : {36, 39, 42}) Write_At(column, top + 2, 15, 1, "┴"_cp);
-  for (int column : {36, 39, 42}) Write_At(column, top + 1, 15, 1, "│"_cp);
+  Draw_Box(33, top, 45, top + 2, White, Blue, 1);
+  for (int column : {36, 39, 42}) Write_At(column, top, White, Blue, "┬"_cp);
+  for (int column : {36, 39, 42}) Write_At(column, top + 2, White, Blue, "┴"_cp);
+  for (int column : {36, 39, 42}) Write_At(column, top + 1, White, Blue, "│"_cp);
 }

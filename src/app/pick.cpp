@@ -8,7 +8,6 @@
 #include "app/frame.h"
 #include "app/records.h"
 #include "picker/pick_file.h"
-#include "picker/picker.h"
 #include "screen/screen.h"
 
 namespace {
@@ -23,11 +22,11 @@ void SetPickerLayout() {
   s.BoxTop = 6;
   s.ListRows = 13;
   s.BoxFrame = 2;
-  s.BoxFg = 15;
-  s.BoxBg = 1;
-  s.TitleFg = 14;
-  s.ListBg = 1;
-  s.DirFg = 14;
+  s.BoxFg = White;
+  s.BoxBg = Blue;
+  s.TitleFg = Yellow;
+  s.ListBg = Blue;
+  s.DirFg = Yellow;
   s.AllowEscape = 1;
   s.StartLong = 0;
   s.ShortColumns = 3;
@@ -41,7 +40,7 @@ void SetPickerLayout() {
 
 void PickGameFile(std::string_view mask, GameFileLoader loader) {
   Save_Screen(Pick_Slot);
-  FramedWindow(33, 6, 76, 20, 15, 1, 2, Shadow_Right_Below);
+  FramedWindow(33, 6, 76, 20, White, Blue, 2, Shadow_Right_Below);
   SetPickerLayout();
   // The picker leaves the path as it was for some of its failures; the name is only used after
   // a code of 0 anyway.

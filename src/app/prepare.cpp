@@ -15,18 +15,18 @@ void PrepareScenario() {
   const uint8_t count = PlayerCount();
   ShowPlayerCount(count);
   if (!CanPrepare(count)) {
-    Write_At(22, 11, 14, 1, "This scenario can not be used for");
-    Write_At(22, 12, 14, 1, "multiplayer, this requires 3 or 4");
-    Write_At(22, 13, 14, 1, "player scenarios.");
+    Write_At(22, 11, Yellow, Blue, "This scenario can not be used for");
+    Write_At(22, 12, Yellow, Blue, "multiplayer, this requires 3 or 4");
+    Write_At(22, 13, Yellow, Blue, "player scenarios.");
   } else {
-    Write_At(22, 11, 14, 1, "All done.");
-    Write_At(22, 12, 14, 1, "Remember these 4 numbers, if you");
-    Write_At(22, 13, 14, 1, "want to restore it again.");
-    Write_At(22, 14, 14, 1, "They are also to be used when making");
-    Write_At(22, 15, 14, 1, "the EML file - so remember them.");
+    Write_At(22, 11, Yellow, Blue, "All done.");
+    Write_At(22, 12, Yellow, Blue, "Remember these 4 numbers, if you");
+    Write_At(22, 13, Yellow, Blue, "want to restore it again.");
+    Write_At(22, 14, Yellow, Blue, "They are also to be used when making");
+    Write_At(22, 15, Yellow, Blue, "the EML file - so remember them.");
     DrawNumberBox(16);
     const FourNumbers numbers = NumbersOfPlayers3And4();
-    for (int i = 0; i < 4; ++i) Write_At(34 + 3 * i, 17, 15, 1, Int_To_Str(numbers[i]));
+    for (int i = 0; i < 4; ++i) Write_At(34 + 3 * i, 17, White, Blue, Int_To_Str(numbers[i]));
     ClearPlayers3And4();
     SaveScenario();
   }

@@ -16,21 +16,21 @@ void RestoreScenario() {
   const uint8_t count = PlayerCount();
   ShowPlayerCount(count);
   if (count >= 3) {
-    Write_At(22, 11, 14, 1, "This scenario can not be restored, as");
-    Write_At(22, 12, 14, 1, "it is already a multiplayer scenario.");
+    Write_At(22, 11, Yellow, Blue, "This scenario can not be restored, as");
+    Write_At(22, 12, Yellow, Blue, "it is already a multiplayer scenario.");
   }
   if (!CanRestore(count)) {
     WaitForEsc();
     Restore_Screen(Window_Slot);
     return;
   }
-  Write_At(22, 11, 14, 1, "Input the 4 numbers.");
+  Write_At(22, 11, Yellow, Blue, "Input the 4 numbers.");
   DrawNumberBox(12);
 
   PlayerRecord& p3 = GameFileRecords.PlayerTable[2];
   PlayerRecord& p4 = GameFileRecords.PlayerTable[3];
   Create_Fields(4);
-  Set_Colors(14, 0, 14, 1, 14, 4);
+  Set_Colors(Yellow, Black, Yellow, Blue, Yellow, Red);
   // The four cells in a ring: up and left go back, down and right go on.
   //        id up down left right column row
   Add_Field(1, 4, 2, 4, 2, 34, 13);

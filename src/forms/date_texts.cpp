@@ -55,7 +55,12 @@ CountedString Normalised(std::string_view text, int format, bool& complete) {
   complete = !first.empty() && !second.empty() && (!Has_Day(format) || !third.empty());
   CountedString out = Right_Justify(first, 2, '0') + "/" +
                       Right_Justify(second, Has_Day(format) ? 2 : layout.year_width, '0');
-  if (Has_Day(format)) out += "/" + Right_Justify(third, layout.year_width, '0');
+  // Appended rather than "/" + text: GCC 12 warns of overlapping copies, falsely, at a literal
+  // put before a temporary string.
+  if (Has_Day(format)) {
+    out += '/';
+    out += Right_Justify(third, layout.year_width, '0');
+  }
   return out;
 }
 
@@ -86,7 +91,9 @@ Date_Parts Read_Parts(std::string_view text, int format) {
 }
 
 CountedString Two_Digits(int n) {
-  return (n < 10 ? "0" : "") + Int_To_Str(n);
+  CountedString text = n < 10 ? "0" : "";
+  text += Int_To_Str(n);  // appended, as above
+  return text;
 }
 
 }  // namespace

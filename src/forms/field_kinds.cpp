@@ -340,7 +340,12 @@ void Real_Field(int id, double& variable, std::string_view picture, int decimals
   Checked_Field(id).Decimals = static_cast<uint8_t>(std::clamp(decimals, 0, 255));
   const int places = Checked_Field(id).Decimals;
   CountedString default_picture(places == 255 ? 10 : 7, '#');
-  if (places != 255 && places > 0) default_picture += "." + CountedString(places, '#');
+  if (places != 255 && places > 0) {
+    // Appended rather than "." + text: GCC 12 warns of overlapping copies, falsely, at a literal
+    // put before a temporary string.
+    default_picture += '.';
+    default_picture.append(places, '#');
+  }
   // Fixed decimals fill the picture around its literal point from the right, as on a calculator.
   Define_Field(id, Kind_Real, &variable,
                Corrected<RealLimits, double>(min, max, std::numeric_limits<double>::max()), picture,

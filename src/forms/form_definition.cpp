@@ -216,7 +216,7 @@ std::string Form_Error_Line(int64_t value, int code) {
 
 void Form_Error(int64_t value, int code) {
   const std::string line = Form_Error_Line(value, code).substr(0, 80);
-  Write_At(1, 12, 0, 7, line);
+  Write_At(1, 12, Black, LightGray, line);
   // Wait for a key press without taking the key: the keyboard test, blocking between tests.
   // Mouse changes wake the wait too; reading the mouse settles them.
   platform::Console& console = platform::The_Console();

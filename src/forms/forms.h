@@ -118,9 +118,9 @@ void Cursor_Shape_Hook(bool insert);
 
 struct InputTable {
   std::array<std::unique_ptr<InputField>, MaxInputFields + 1> Fields;  // slot 0 is never a field
-  uint8_t Active_Fg = 15, Active_Bg = 1;
-  uint8_t Inactive_Fg = 1, Inactive_Bg = 7;
-  uint8_t Message_Fg = 14, Message_Bg = 4;
+  uint8_t Active_Fg = White, Active_Bg = Blue;
+  uint8_t Inactive_Fg = Blue, Inactive_Bg = LightGray;
+  uint8_t Message_Fg = Yellow, Message_Bg = Red;
   uint8_t Field_Count = MaxInputFields;
   uint8_t Current_Field = 1;
   bool Esc_Allowed = true;

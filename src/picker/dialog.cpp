@@ -1,8 +1,6 @@
-// The picker dialog: Pick_File, its page of entries and its key loop.
+// The picker dialog: Pick_File and its key loop.
 #include <algorithm>
 
-#include "picker/pick_file.h"
-#include "picker/picker.h"
 #include "picker/picker_internal.h"
 
 namespace {
@@ -15,10 +13,6 @@ struct DialogState {
 
 const PickerSettingsRecord& S() {
   return PickerSettings;
-}
-
-int32_t Page_Size(const PickState& state) {
-  return int32_t{state.Rows} * state.Columns;
 }
 
 void Move_Bar(PickState& state, int32_t j) {
@@ -236,19 +230,19 @@ void Act_On_Key(PickState& state, KeyCode key, int16_t& code) {
       if (S().AllowZoom) Zoom(state);
       break;
     case keys::Alt_D:
-      Sort_Key(state, 1);
+      Sort_Key(state, Sort_Dos);
       break;
     case Alt_N:
-      Sort_Key(state, 2);
+      Sort_Key(state, Sort_Name);
       break;
     case keys::Alt_E:
-      Sort_Key(state, 3);
+      Sort_Key(state, Sort_Ext);
       break;
     case Alt_S:
-      Sort_Key(state, 4);
+      Sort_Key(state, Sort_Size);
       break;
     case Alt_T:
-      Sort_Key(state, 5);
+      Sort_Key(state, Sort_Time);
       break;
     case Alt_O:
       if (S().AllowSort) Reverse_Order(state);
@@ -278,12 +272,12 @@ int16_t Key_Loop(PickState& state) {
     // An empty list asks for a name, a mask or a directory until it has entries or the user
     // gives up.
     while (state.Count == 0) {
-      int answer = No_Files_Prompt(state);
-      if (answer == 0) {
+      const int answer = No_Files_Prompt(state);
+      if (answer == No_Files_Chosen) {
         state.Done = true;
         return Pick_Chosen;
       }
-      if (answer == 99) {
+      if (answer == No_Files_Gave_Up) {
         state.Done = true;
         state.Chosen.clear();
         return Pick_No_Name;
@@ -299,68 +293,7 @@ int16_t Key_Loop(PickState& state) {
   return code;
 }
 
-}  // namespace
-
-// ---- the page ----
-
-void Compute_Last(PickState& state) {
-  state.LastShown = std::min(state.FirstShown + Page_Size(state) - 1, state.Count);
-}
-
-void Top_From_Last(PickState& state) {
-  if (state.Columns == 1)
-    state.FirstShown = state.LastShown - state.Rows + 1;
-  else
-    state.FirstShown = state.LastShown - (state.LastShown - 1) % state.Columns -
-                       (state.Rows - 1) * int32_t{state.Columns};
-}
-
-void Redraw_Page(PickState& state) {
-  if (state.LastShown == state.Count && state.Columns > 1)
-    Clear_Box(state.BoxX1 + 1, state.BoxY2 - 1, state.BoxX2 - 1, state.BoxY2 - 1, S().ListFg,
-              S().ListBg);
-  for (int32_t i = state.FirstShown; i <= state.LastShown && i <= state.Count; ++i)
-    if (i != state.Cursor) Draw_Entry(state, i);
-  Draw_Cursor(state, state.Cursor);
-}
-
-void Scroll_Down(PickState& state) {
-  state.FirstShown += state.Columns;
-  Compute_Last(state);
-  Redraw_Page(state);
-}
-
-void Scroll_Up(PickState& state) {
-  state.FirstShown -= state.Columns;
-  Compute_Last(state);
-  Redraw_Page(state);
-}
-
-void Go_First(PickState& state) {
-  state.FirstShown = 1;
-  Compute_Last(state);
-  state.Cursor = 1;
-  Redraw_Page(state);
-}
-
-void Go_Last(PickState& state) {
-  state.FirstShown = state.Count - state.Rows + 1;
-  state.LastShown = state.Count;
-  state.Cursor = state.Count;
-  Redraw_Page(state);
-}
-
-void Load_Directory(PickState& state) {
-  Draw_Picker_Box(state);
-  Scan_Directory(state);
-  Show_Status(state);
-  if (state.SortKey != 1) Sort_List(state);
-  if (state.Count > 0)
-    Go_First(state);
-  else
-    Write_At(state.BoxX1 + 2, state.ListY + 1, S().ListFg, S().ListBg, "No files ... ");
-}
-
+// Puts the screen under the picker and the cursor back, frees the list and the screen copy.
 void Close_Picker(PickState& state) {
   if (S().RestoreOnExit) dialog.under.Put_Back();
   Set_Cursor_Pos(dialog.cursor_column, dialog.cursor_row);
@@ -368,6 +301,8 @@ void Close_Picker(PickState& state) {
   Free_List(state);
   dialog.under.Release();
 }
+
+}  // namespace
 
 void Pick_File(CountedString& result, std::string_view mask, int16_t& code) {
   PickState state;

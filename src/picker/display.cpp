@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <string>
 
-#include "picker/picker.h"
 #include "picker/picker_internal.h"
 
 namespace {
@@ -61,7 +60,12 @@ void Write_Cell(PickState& state, int32_t i, bool bar) {
       bar ? Colour_Attr(S().BarFg, S().BarBg)
           : Colour_Attr(e->Attributes & platform::Attr_Directory ? S().DirFg : S().ListFg,
                         S().ListBg);
-  Write_Attr(column, row, attr, " " + Format_Entry(state, *e) + " ");
+  // Appended rather than " " + text: GCC 12 warns of overlapping copies, falsely, at a literal
+  // put before a temporary string.
+  CountedString cell = " ";
+  cell += Format_Entry(state, *e);
+  cell += ' ';
+  Write_Attr(column, row, attr, cell);
 }
 
 }  // namespace

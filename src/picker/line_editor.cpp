@@ -16,7 +16,7 @@ struct LineEditorSettings {
   bool Beep_On = true;
   bool Start_Insert = false;
   KeyCode End_Keys[2] = {keys::Enter, keys::Mouse_Left_Button};  // accept the edit
-  int Field_Fg = 0, Field_Bg = 7;                                // 112 on any screen
+  int Field_Fg = Black, Field_Bg = LightGray;                    // 112 on any screen
 } settings;
 
 struct LineEditState {

@@ -1,5 +1,5 @@
 // The picker's settings and their defaults.
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 
 PickerSettingsRecord PickerSettings{};
 bool OutOfMemory = false;
@@ -12,14 +12,14 @@ void Init_Picker() {
       .ListRows = 0,
       .SearchAttr = 49,  // archive + directory + read-only
       .BoxFrame = 1,
-      .BoxFg = uint8_t(colour ? 7 : 15),
-      .BoxBg = uint8_t(colour ? 1 : 0),
-      .TitleFg = uint8_t(colour ? 14 : 15),
-      .ListBg = 0,
-      .ListFg = 15,
-      .DirFg = uint8_t(colour ? 14 : 7),
-      .BarFg = 0,
-      .BarBg = uint8_t(colour ? 3 : 7),
+      .BoxFg = uint8_t(colour ? LightGray : White),
+      .BoxBg = uint8_t(colour ? Blue : Black),
+      .TitleFg = uint8_t(colour ? Yellow : White),
+      .ListBg = Black,
+      .ListFg = White,
+      .DirFg = uint8_t(colour ? Yellow : LightGray),
+      .BarFg = Black,
+      .BarBg = uint8_t(colour ? Cyan : LightGray),
       .AllowEscape = 1,
       .StartLong = 1,
       .ShortColumns = 5,
@@ -30,7 +30,7 @@ void Init_Picker() {
       .AllowZoom = 1,
       .ZoomBottom = 25,
       .AllowSort = 1,
-      .StartSortKey = 1,
+      .StartSortKey = Sort_Dos,
       .StartAscending = 1,
       .AllowDirChange = 1,
       .SelectDirectory = 0,

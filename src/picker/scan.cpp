@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <new>
 
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 #include "platform/memory.h"
 
 namespace {
@@ -15,7 +15,8 @@ CountedString Cut(std::string_view text, size_t n = Path_Limit) {
 
 // Whether the pick shows sizes, times or attributes, or orders by them, from the start.
 bool Details_Shown(const PickState& state) {
-  return PickerSettings.ShowHeader || state.LongFormat || state.SortKey == 4 || state.SortKey == 5;
+  return PickerSettings.ShowHeader || state.LongFormat || state.SortKey == Sort_Size ||
+         state.SortKey == Sort_Time;
 }
 
 }  // namespace

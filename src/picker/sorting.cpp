@@ -2,20 +2,20 @@
 // move, so the list is always ascending in link order and descending is a backward walk.
 #include <utility>
 
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 
 bool Entry_Greater(const PickState& state, const FileEntry& a, const FileEntry& b) {
   // Texts compare as unsigned bytes, a prefix before the longer text (std::string's order).
   switch (state.SortKey) {
-    case 1:
+    case Sort_Dos:
       return a.DosIndex > b.DosIndex;
-    case 2:
+    case Sort_Name:
       return a.Name == b.Name ? a.Ext > b.Ext : a.Name > b.Name;
-    case 3:
+    case Sort_Ext:
       return a.Ext == b.Ext ? a.Name > b.Name : a.Ext > b.Ext;
-    case 4:
+    case Sort_Size:
       return a.Size > b.Size;
-    case 5:
+    case Sort_Time:
       // The packed form is unsigned: date in the high half, so later is larger up to 2107.
       return a.Time > b.Time;
     default:
@@ -36,7 +36,7 @@ void Swap_Payload(FileEntry& a, FileEntry& b) {
 // A diminishing-gap exchange sort, each pass walked from the first entry. Not stable: equal
 // keys keep the order these exact passes and exchanges give them.
 void Sort_List(PickState& state) {
-  if (state.SortKey == 4 || state.SortKey == 5) Read_Entry_Details(state);
+  if (state.SortKey == Sort_Size || state.SortKey == Sort_Time) Read_Entry_Details(state);
   const int32_t count = state.FirstEntry == nullptr ? 0 : state.Count;
   for (int32_t gap = count / 2; gap > 0; gap /= 2) {
     bool swapped;
@@ -57,25 +57,4 @@ void Sort_List(PickState& state) {
       }
     } while (swapped);
   }
-}
-
-void Resort_List(PickState& state) {
-  const PickerSettingsRecord& s = PickerSettings;
-  Clear_Box(state.BoxX1 + 1, state.ListY + 1, state.BoxX2 - 1, state.BoxY2 - 1, s.ListFg, s.ListBg);
-  Write_Attr(state.BoxX1 + 2, state.ListY + 1, Colour_Attr(s.ListFg + 128, s.ListBg),
-             "Sorting files");
-  Show_Now();  // the sort does not wait, so nothing else would show the line
-  Sort_List(state);
-  state.FirstShown = 1;
-  state.Cursor = 1;
-  Compute_Last(state);
-  Redraw_Page(state);
-}
-
-void Reverse_Order(PickState& state) {
-  state.Ascending = !state.Ascending;
-  state.FirstShown = 1;
-  state.Cursor = 1;
-  Compute_Last(state);
-  Redraw_Page(state);
 }

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "picker/line_editor.h"
-#include "picker/picker.h"
 #include "picker/picker_internal.h"
 
 namespace {
@@ -76,7 +75,8 @@ void Show_Pick_Help(PickState& state) {
 
   static constexpr std::string_view Key_Names[] = {" DOS", " NAME", " EXT", " SIZE", " TIME"};
   CountedString status = " Current: ";
-  if (state.SortKey >= 1 && state.SortKey <= 5) status += Key_Names[state.SortKey - 1];
+  if (state.SortKey >= Sort_Dos && state.SortKey <= Sort_Time)
+    status += Key_Names[state.SortKey - Sort_Dos];
   status += state.Ascending ? " in ASCENDING order" : " in DESCENDING order";
   status += state.Zoomed ? " (Zoomed) " : " (not zoomed) ";
   Write_Between(h, h + Window_Width, v + 13, S().TitleFg, S().BoxBg, status);
@@ -142,14 +142,14 @@ void Typed_Name(PickState& state, KeyCode key) {
 
 int No_Files_Prompt(PickState& state) {
   state.Chosen = Enter_File_Name(state, No_First_Char);
-  if (state.Chosen.empty()) return 99;
+  if (state.Chosen.empty()) return No_Files_Gave_Up;
   if (Has_Wildcard_Or_Dir_End(state.Chosen)) {
     Load_Spec(state, state.Chosen);
-    return 1;
+    return No_Files_Again;
   }
   if (!Has_Drive_Or_Dir(state.Chosen)) {
     state.Chosen = (state.Dir + state.Chosen).substr(0, 80);
-    return 0;
+    return No_Files_Chosen;
   }
-  return 1;  // a drive or directory with a name but no wildcard: ask again
+  return No_Files_Again;  // a drive or directory with a name but no wildcard: ask again
 }

@@ -89,14 +89,16 @@ Frame_Writer::Frame_Writer(const Output_Caps& caps) : caps_(caps) {
       }
     }
     if (g.acs) continue;
+    // One character each, assigned as a character: GCC 12 warns of overlapping copies, falsely,
+    // at a one-byte string assignment here.
+    char c = static_cast<char>(b);
     if (b < 32)
-      g.bytes = Ascii_Low.substr(b, 1);
-    else if (b < 127)
-      g.bytes = std::string(1, static_cast<char>(b));
+      c = Ascii_Low[b];
     else if (b == 127)
-      g.bytes = "^";
-    else
-      g.bytes = Ascii_High.substr(b - 128, 1);
+      c = '^';
+    else if (b > 127)
+      c = Ascii_High[b - 128];
+    g.bytes.assign(1, c);
   }
 }
 

@@ -19,6 +19,11 @@ using CountedString = std::string;  // CP437 bytes; holders cut to 255 where tha
 using ScreenAttr = uint8_t;
 using KeyCode = uint8_t;
 
+// The PC text palette: any of them as a foreground, the first eight as a background.
+inline constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Brown = 6,
+                     LightGray = 7, DarkGray = 8, LightBlue = 9, LightGreen = 10, LightCyan = 11,
+                     LightRed = 12, LightMagenta = 13, Yellow = 14, White = 15;
+
 // Key codes that callers test (Get_Key).
 namespace keys {
 inline constexpr KeyCode Backspace = 8, Tab = 9, Enter = 13, Esc = 27;

@@ -2,11 +2,10 @@
 // into a temporary directory and loads as the pick would.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "app/records.h"
 #include "app_fixture.h"
@@ -18,29 +17,6 @@ class Operation_Test : public App_Test {
   Operation_Test() {
     InitGameFileRecords();
     Show_Start_Screen();
-  }
-
-  // Bytes that look like a game file: random, so that a write to a wrong place shows.
-  static std::string Random_File(size_t size, unsigned seed = 7) {
-    std::mt19937 random(seed);
-    std::string s(size, '\0');
-    for (char& c : s) c = static_cast<char>(random() & 0xFF);
-    return s;
-  }
-  static void Put(std::string& file, size_t offset, uint8_t value) {
-    file[offset] = static_cast<char>(value);
-  }
-  static void Put_Word(std::string& file, size_t offset, uint16_t value) {
-    Put(file, offset, value & 0xFF);
-    Put(file, offset + 1, value >> 8);
-  }
-  // The code and flag of players 1-4, their records starting at `table`.
-  static void Put_Players(std::string& file, size_t table, const uint8_t (&codes)[4],
-                          const uint8_t (&flags)[4]) {
-    for (int p = 0; p < 4; ++p) {
-      Put(file, table + 97 * p, codes[p]);
-      Put(file, table + 97 * p + 16, flags[p]);
-    }
   }
 
   // The first turn of an e-mail game started from a prepared scenario: players 3 and 4 without
@@ -77,10 +53,6 @@ class Operation_Test : public App_Test {
     return changed;
   }
 
-  // The former name of console.Text, for tests not yet moved to it.
-  std::string Text(int column, int row, int length) const {
-    return console.Text(column, row, length);
-  }
   bool Row_Has(int row, const std::string& text) const {
     return console.Row_Text(row).find(text) != std::string::npos;
   }

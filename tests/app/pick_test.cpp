@@ -8,7 +8,7 @@
 
 #include "app/records.h"
 #include "app_fixture.h"
-#include "picker/picker.h"
+#include "picker/pick_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/records.h"
 #include "app_fixture.h"
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 #include "support/start_screen.h"
 #include "support/temp_dir.h"
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/pane_cells.h"
 #include "e2e/tmux_session.h"
 
 namespace {
@@ -31,6 +32,19 @@ std::string Read_File(const std::string& path) {
   return s.str();
 }
 
+// Esc at the main menu was taken: the closing animation has begun to wipe the screen from both
+// edges. The rest of it is App.EscPlaysTheClosingAnimation...'s to watch; these tests end the
+// program by SIGTERM from here.
+void Expect_Closing_Begun_Then_Terminate(e2e::Tmux_Session& s) {
+  EXPECT_TRUE(s.Wait_For([&] {
+    const e2e::Pane_Cells cells = e2e::Parse_Capture(s.Screen_With_Escapes());
+    return cells.At(1, 1).ch == " " && cells.At(80, 25).ch == " " && cells.At(40, 1).ch == "═";
+  })) << s.Screen();
+  const pid_t pid = s.Find_Pid("korvelin");
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+}
+
 // A button press whose release never comes (the terminal stopped reporting in between), then a
 // move with no button down: Esc at the main menu still ends the program.
 TEST(Lost_Release, AMoveWithNoButtonDownLetsGoAndEscQuits) {
@@ -39,8 +53,9 @@ TEST(Lost_Release, AMoveWithNoButtonDownLetsGoAndEscQuits) {
   s.Send_Bytes("\x1b[<0;40;13M");
   s.Send_Bytes("\x1b[<35;41;13M");
   s.Send_Keys({"Escape"});
+  Expect_Closing_Begun_Then_Terminate(s);
   ASSERT_TRUE(s.Wait_For_Exit()) << s.Screen();
-  EXPECT_EQ(s.Exit_Status(), 0);
+  EXPECT_EQ(s.Exit_Status(), 128 + SIGTERM);
 }
 
 // The way there in real use: the button held down while the program is stopped (stopping turns
@@ -61,7 +76,8 @@ TEST(Lost_Release, StoppedWhileTheButtonWasDownAndContinuedEscQuits) {
   ASSERT_TRUE(s.Wait_For([&] { return s.Modes().mouse_reporting; })) << s.Screen();
   ASSERT_TRUE(s.Wait_For_Text(Menu_Line)) << s.Screen();
   s.Send_Keys({"Escape"});
-  EXPECT_TRUE(s.Wait_For_Text("status=0", 15s)) << s.Screen();
+  Expect_Closing_Begun_Then_Terminate(s);
+  EXPECT_TRUE(s.Wait_For_Text("status=143", 15s)) << s.Screen();
 }
 
 struct Pasting : ::testing::Test {

@@ -1,13 +1,17 @@
 // The program under each common terminal type, in a UTF-8 and in a plain locale: frames come out
 // as lines, the keys of that terminal's family work, and the character set is as it was after.
-// tmux is the terminal here; TERM inside the pane decides what the program sends it.
+// tmux is the terminal here; TERM inside the pane decides what the program sends it. The runs end
+// by SIGTERM, which leaves the terminal by the same steps as Esc without the closing animation
+// (App.EscPlaysTheClosingAnimation... sees that one through).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <ostream>
 #include <string>
 #include <tuple>
 
 #include "e2e/pane_cells.h"
+#include "e2e/restore_checks.h"
 #include "e2e/tmux_session.h"
 #include "support/start_screen.h"
 
@@ -79,8 +83,10 @@ TEST_P(Terminal_Matrix, FramesAreLinesKeysDecodeAndTheCharacterSetIsPutBack) {
   EXPECT_TRUE(s.Wait_For_Text("Side 1 of 2")) << s.Screen();
   s.Send_Bytes(t.esc);
   EXPECT_TRUE(s.Wait_For_Text(Menu_Line)) << s.Screen();
-  s.Send_Bytes(t.esc);
-  ASSERT_TRUE(s.Wait_For_Text("status=0", 15s)) << s.Screen();
+  const pid_t pid = s.Find_Pid("korvelin");
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(s.Wait_For_Text("status=143", 15s)) << s.Screen();
   EXPECT_FALSE(s.Modes().alternate_screen);
   // Shift-Out, q, Shift-In: tmux shows a line-drawing cell between Shift-Out and Shift-In in its
   // capture when the line set is still G1; a plain q when the sets are as they were.
@@ -108,9 +114,12 @@ TEST(Terminal_Types, UnknownOrUnsetTermGetsThePlainAnsiScreen) {
     ASSERT_TRUE(s.Wait_For_Text("you understand what to do.")) << s.Screen();
     EXPECT_EQ(e2e::Parse_Capture(s.Screen_With_Escapes()).Text(1, 8, 30),
               "░░║ F1 : Prepare a scenario. ║");
-    s.Send_Keys({"Escape"});
+    const pid_t pid = s.Find_Pid("korvelin");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_TRUE(s.Wait_For_Exit()) << s.Screen();
-    EXPECT_EQ(s.Exit_Status(), 0);
+    EXPECT_EQ(s.Exit_Status(), 128 + SIGTERM);
+    e2e::Expect_Restored(s);
   }
 }
 

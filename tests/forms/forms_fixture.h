@@ -17,11 +17,6 @@ class Form_Test : public Screen_Test {
   }
   ~Form_Test() override { Init_Form_Engine(); }
 
-  // The former name of console.Text, for tests not yet moved to it.
-  std::string Shown(int column, int row, int width) const {
-    return console.Text(column, row, width);
-  }
-
   // Speaker beeps of the form engine: 750 Hz for 150 ms.
   int Beeps() const {
     int n = 0;

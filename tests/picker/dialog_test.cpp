@@ -437,7 +437,7 @@ TEST_F(Dialog_Test, SortKeysAndReversal) {
 TEST_F(Dialog_Test, WithSortingOffTheStartKeyStillSorts) {
   for (const char* n : {"b.scn", "c.scn", "a.scn"}) dir.Make_File(n);
   PickerSettings.AllowSort = 0;
-  PickerSettings.StartSortKey = 2;
+  PickerSettings.StartSortKey = Sort_Name;
   PickerSettings.StartAscending = 0;
   console.Then([&] {
     EXPECT_EQ(Cell(1, 0), "C.SCN");
@@ -462,7 +462,7 @@ TEST_F(Dialog_Test, TheLongFormatShowsWhatTheNamesLeftOnTheDisk) {
   console.Then([&] {
     auto row_of = [&](const std::string& name) {
       for (int r = 1; r <= 25; ++r) {
-        std::string row = Bytes_At(1, r, 80);
+        std::string row = console.Bytes(1, r, 80);
         if (row.find(name) != std::string::npos) return row;
       }
       return std::string();

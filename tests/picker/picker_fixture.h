@@ -9,7 +9,7 @@
 
 #include "app/pick.h"
 #include "picker/line_editor.h"
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 #include "platform/memory.h"
 #include "screen/screen_fixture.h"
 
@@ -23,11 +23,6 @@ class Pick_Test : public Screen_Test {
 
   // The settings the application writes before every pick.
   static void App_Layout() { SetPickerLayout(); }
-
-  // The former name of console.Bytes, for tests not yet moved to it.
-  std::string Bytes_At(int column, int row, int width) const {
-    return console.Bytes(column, row, width);
-  }
 
   // Speaker tones of one pitch and length.
   int Tones(int hertz, int ms) const {

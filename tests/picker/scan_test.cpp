@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "picker/picker.h"
+#include "picker/picker_internal.h"
 #include "platform/memory.h"
 #include "screen/screen.h"
 #include "support/fake_console.h"
@@ -359,7 +359,7 @@ TEST_F(Picker_Scan_Test, NamesFirstAndTheRestWhenItIsShown) {
     EXPECT_EQ(e->Attributes & ~platform::Attr_Read_Only, full[i].attr & ~platform::Attr_Read_Only)
         << full[i].name;
   }
-  state.SortKey = 4;  // Alt-S: the sizes are read first
+  state.SortKey = Sort_Size;  // Alt-S: the sizes are read first
   Sort_List(state);
   std::vector<Entry> by_size = full;
   std::sort(by_size.begin(), by_size.end(), [](const Entry& a, const Entry& b) {
@@ -373,7 +373,7 @@ TEST_F(Picker_Scan_Test, NamesFirstAndTheRestWhenItIsShown) {
   for (int i = 2; i <= state.Count; ++i)
     EXPECT_LE(Nth_Entry(state, i - 1)->Size, Nth_Entry(state, i)->Size);
   EXPECT_EQ(state.TotalBytes, total);
-  state.SortKey = 1;
+  state.SortKey = Sort_Dos;
   Sort_List(state);
   EXPECT_EQ(entries(), full);
 }

@@ -88,7 +88,7 @@ TEST_F(Sort_Test, PayloadsMoveTheLinksStay) {
   Make_List({{"D", 4}, {"B", 2}, {"A", 1}, {"C", 3}, {"E", 5}});
   std::vector<FileEntry*> places;
   for (FileEntry* e = state.FirstEntry; e != nullptr; e = e->Next) places.push_back(e);
-  state.SortKey = 2;
+  state.SortKey = Sort_Name;
   Sort_List(state);
   std::vector<FileEntry*> after;
   for (FileEntry* e = state.FirstEntry; e != nullptr; e = e->Next) after.push_back(e);
@@ -99,14 +99,14 @@ TEST_F(Sort_Test, PayloadsMoveTheLinksStay) {
     EXPECT_EQ(places[i]->Name, std::string(1, char('A' + i)));
   }
 
-  state.SortKey = 1;  // reading order again
+  state.SortKey = Sort_Dos;  // reading order again
   Sort_List(state);
   EXPECT_EQ(Order(), (Names{"D", "B", "A", "C", "E"}));
   for (int i = 0; i < 5; ++i) EXPECT_EQ(places[i]->DosIndex, uint32_t(i + 1));
 }
 
 TEST_F(Sort_Test, ShortListsNeedNoExchange) {
-  state.SortKey = 2;
+  state.SortKey = Sort_Name;
   Make_List({});
   Sort_List(state);
   EXPECT_EQ(state.FirstEntry, nullptr);
@@ -126,7 +126,7 @@ TEST_F(Sort_Test, ResortShowsTheMessageAndPageOne) {
   Redraw_Page(state);
   Write_At(60, state.ListY + 2, 15, 0, "stale");
 
-  state.SortKey = 2;
+  state.SortKey = Sort_Name;
   Resort_List(state);
   // On the screen while the sort runs: the blinking line over an emptied list area.
   ASSERT_EQ(console.flushed.size(), 1u);

@@ -137,13 +137,13 @@ TEST_F(Windows_Test, TheParentOfARelativeDirectoryIsTheCurrentOne) {
     console.Press(keys::Alt_D);
     console.Type("sub\\*.scn\r");
     console.Then([&] {
-      EXPECT_EQ(Bytes_At(35, 6, 10), "SUB\\*.SCN\xCD");  // the frame after it
+      EXPECT_EQ(console.Bytes(35, 6, 10), "SUB\\*.SCN\xCD");  // the frame after it
       EXPECT_TRUE(Listed("INNER.SCN"));
     });
   };
   const auto in_the_current_directory = [&] {
     console.Then([&] {
-      EXPECT_EQ(Bytes_At(35, 6, 6), "*.SCN\xCD");
+      EXPECT_EQ(console.Bytes(35, 6, 6), "*.SCN\xCD");
       EXPECT_TRUE(Listed("GAME.SCN"));
       EXPECT_TRUE(Listed("SUB"));
       EXPECT_FALSE(Listed("INNER.SCN"));
@@ -156,9 +156,9 @@ TEST_F(Windows_Test, TheParentOfARelativeDirectoryIsTheCurrentOne) {
   console.Press(pick_keys::Alt_B);
   in_the_current_directory();
   console.Press(keys::Enter);  // ".." of the current directory: its parent
-  console.Then([&] { EXPECT_EQ(Bytes_At(35, 6, 9), "..\\*.SCN\xCD"); });
+  console.Then([&] { EXPECT_EQ(console.Bytes(35, 6, 9), "..\\*.SCN\xCD"); });
   console.Press(pick_keys::Alt_B);  // and its parent by key, however short the text
-  console.Then([&] { EXPECT_EQ(Bytes_At(35, 6, 12), "..\\..\\*.SCN\xCD"); });
+  console.Then([&] { EXPECT_EQ(console.Bytes(35, 6, 12), "..\\..\\*.SCN\xCD"); });
   console.Press(keys::Esc);
   CountedString result;
   EXPECT_EQ(Pick(result), Pick_Escaped);

@@ -29,8 +29,8 @@ Fake_Console::Fake_Console(int start_mode, bool mouse) : mode_(start_mode), has_
 Fake_Console::~Fake_Console() {
   for (const Event& e : script_) {
     if (e.kind != Event::Check) continue;
-    const std::string report = std::string("the check scripted at ") + e.where.file_name() + ":" +
-                               std::to_string(e.where.line()) +
+    const std::string report = std::string("the check scripted at ") + e.file + ":" +
+                               std::to_string(e.line) +
                                " never ran: the program stopped waiting for input before it; "
                                "screen:\n" +
                                Screen_Text();
@@ -66,8 +66,8 @@ void Fake_Console::Mouse_Click(int button) {
   script_.push_back({Event::Click, button, 0});
 }
 
-void Fake_Console::Then(std::function<void()> check, std::source_location where) {
-  script_.push_back({Event::Check, 0, 0, std::move(check), where});
+void Fake_Console::Then(std::function<void()> check, const char* file, int line) {
+  script_.push_back({Event::Check, 0, 0, std::move(check), file, line});
 }
 
 std::string Fake_Console::Frame_Bytes(const std::vector<Cell>& frame, int column, int row,

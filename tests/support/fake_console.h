@@ -10,7 +10,6 @@
 #include <deque>
 #include <functional>
 #include <ostream>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -67,8 +66,10 @@ class Fake_Console : public platform::Console {
   // Runs the check when the program's next wait for input reaches this point of the script, so
   // a test can look at the screen in the middle of a modal loop. A check that never runs fails
   // the test when the console goes.
-  void Then(std::function<void()> check,
-            std::source_location where = std::source_location::current());
+  // (The place is taken with the compilers' builtins: clang 14, which builds the fuzz targets,
+  // has no std::source_location.)
+  void Then(std::function<void()> check, const char* file = __builtin_FILE(),
+            int line = __builtin_LINE());
   bool Script_Empty() const { return script_.empty() && keys_.empty(); }
 
   // ---- inspection ----
@@ -130,7 +131,8 @@ class Fake_Console : public platform::Console {
     enum Kind { Key, Move, Click, Check } kind;
     int a = 0, b = 0;
     std::function<void()> check = {};
-    std::source_location where = {};
+    const char* file = "";
+    int line = 0;
   };
   void Next_Event();  // applies one script event or throws
   [[noreturn]] void Exhausted(const char* where) const;
