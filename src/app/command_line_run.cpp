@@ -51,6 +51,7 @@ Exit status:
         a file error: file not found, path not found, too many open files,
         access denied (also a read-only file, a directory), write fault,
         read fault, file too short, disk full
+  74    the report could not be written to standard output
 )";
 
 // Where a command line run reports a failed load or save step: thrown by the records' report,

@@ -428,7 +428,7 @@ TEST_F(Command_Line, HelpAndVersionNeedNoTerminalAndWriteNoEscapes) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: korvelin", 0), 0u);
   for (const char* word : {"show", "prepare", "restore", "make-eml", "--dry-run", "--json",
-                           "--prestige", "--start-player", "--turn", "64", "65"})
+                           "--prestige", "--start-player", "--turn", "64", "65", "74"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   EXPECT_EQ(help.out.find('\x1b'), std::string::npos);
   EXPECT_EQ(help.err, "");
