@@ -21,12 +21,7 @@ const std::string Readme_Path = std::string(KORVELIN_SOURCE_DIR) + "/README.md";
 const std::string Demo_Script = std::string(KORVELIN_SOURCE_DIR) + "/tools/demo.sh";
 const std::string Build_Dir = std::filesystem::path(KORVELIN_SAMPLES).parent_path();
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using e2e::Read_File;
 
 // The README's block between "<!-- NAME: begin -->" and "<!-- NAME: end -->", inside a text
 // fence, if it has one; begin and end get where the fence starts and ends.
@@ -57,7 +52,7 @@ TEST(Readme, TheMainScreenBlockIsWhatTheProgramDraws) {
   e2e::Tmux_Session session{{Korvelin, ""}};
   ASSERT_TRUE(session.Wait_For_Text("you understand what to do.")) << session.Screen();
   const std::string drawn = session.Screen();
-  const std::string readme = Read(Readme_Path);
+  const std::string readme = Read_File(Readme_Path);
   size_t begin = 0, end = 0;
   if (std::getenv("KORVELIN_UPDATE_README") != nullptr) {  // make readme-screen
     ASSERT_TRUE(Readme_Block(readme, "main screen", &begin, &end)) << "no block in " << Readme_Path;
@@ -87,7 +82,7 @@ std::vector<std::string> Shown_Files(const std::string& block) {
 
 // Offset -> new byte of every byte that differs from the file as generated.
 std::map<size_t, int> Changes(const std::string& path, const std::string& generated) {
-  const std::string now = Read(path);
+  const std::string now = Read_File(path);
   EXPECT_EQ(now.size(), generated.size()) << path;
   std::map<size_t, int> changed;
   for (size_t i = 0; i < std::min(now.size(), generated.size()); ++i)
@@ -163,7 +158,7 @@ TEST_F(Demo, TheWalkthroughOfTheReadme) {
   const size_t started = printed.find("In the program:");
   const size_t ended = printed.find("What the demo files hold now:");
   ASSERT_TRUE(started != std::string::npos && ended != std::string::npos) << printed;
-  const std::string readme = Read(Readme_Path);
+  const std::string readme = Read_File(Readme_Path);
   for (auto [block, output] : {std::pair{"demo show before", printed.substr(0, started)},
                                std::pair{"demo show after", printed.substr(ended)}}) {
     const std::optional<std::string> shown = Readme_Block(readme, block);

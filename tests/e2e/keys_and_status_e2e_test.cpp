@@ -26,12 +26,7 @@ struct Through_The_Terminal : ::testing::Test {
   void Record() {
     session.Tmux("pipe-pane -t e2e -o " + e2e::Shell_Quote("cat >> " + e2e::Shell_Quote(log)));
   }
-  std::string Written() {
-    std::ifstream in(log, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Written() { return e2e::Read_File(log); }
   bool Written_Has(const std::string& text) {
     return session.Wait_For([&] { return Written().find(text) != std::string::npos; });
   }
@@ -39,10 +34,7 @@ struct Through_The_Terminal : ::testing::Test {
     std::ofstream(session.Directory() + "/" + name, std::ios::binary) << bytes;
   }
   std::string Read_File(const std::string& name) {
-    std::ifstream in(session.Directory() + "/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return e2e::Read_File(session.Directory() + "/" + name);
   }
   bool Back_At_The_Menu() {
     return session.Wait_For([&] { return session.Screen_With_Escapes() == menu; });

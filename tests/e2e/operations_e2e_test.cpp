@@ -30,12 +30,7 @@ struct Operations : ::testing::Test {
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const std::string& name) { return e2e::Read_File(Path(name)); }
   // Offset -> new byte of every byte that differs from what the test wrote.
   std::map<size_t, int> Changes(const std::string& name, const std::string& written) {
     const std::string now = Read(name);

@@ -22,12 +22,7 @@ using namespace std::chrono_literals;
 const std::string Korvelin = KORVELIN_BINARY;
 const std::string Menu_Line = "F1 : Prepare a scenario.";
 
-std::string Read_File(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using e2e::Read_File;
 
 struct Running : ::testing::Test {
   e2e::Tmux_Session session{{Korvelin, ""}};

@@ -25,12 +25,7 @@ void Paste(e2e::Tmux_Session& s, const std::string& text) {
   s.Tmux("paste-buffer -p -t e2e");
 }
 
-std::string Read_File(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using e2e::Read_File;
 
 // Esc at the main menu was taken: the closing animation has begun to wipe the screen from both
 // edges. The rest of it is App.EscPlaysTheClosingAnimation...'s to watch; these tests end the

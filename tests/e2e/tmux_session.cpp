@@ -16,14 +16,14 @@
 #include <thread>
 
 namespace e2e {
-namespace {
-
 std::string Read_File(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+namespace {
 
 struct Process {
   pid_t parent;

@@ -78,6 +78,8 @@ class Tmux_Session {
 
 // Where sessions make their directories: $TMPDIR, or /tmp.
 std::string Temporary_Base();
+// The whole file, as bytes; empty when it cannot be read.
+std::string Read_File(const std::string& path);
 // A word for sh, quoted.
 std::string Shell_Quote(const std::string& word);
 // The standard output of a sh command line and its exit status.
