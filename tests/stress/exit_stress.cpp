@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/tmux_session.h"
+
 namespace {
 
 struct Options {
@@ -56,13 +58,6 @@ void Sleep_Ms(int ms) {
   }
 }
 
-std::string Read_Text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Command_Output(const std::string& command) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
@@ -76,8 +71,8 @@ std::string Command_Output(const std::string& command) {
 
 // The child of the job-control shell, found through /proc.
 pid_t Child_Of(pid_t parent) {
-  std::istringstream s(Read_Text("/proc/" + std::to_string(parent) + "/task/" +
-                                 std::to_string(parent) + "/children"));
+  std::istringstream s(e2e::Read_File("/proc/" + std::to_string(parent) + "/task/" +
+                                      std::to_string(parent) + "/children"));
   pid_t pid = -1;
   s >> pid;
   return pid;
@@ -86,7 +81,7 @@ pid_t Child_Of(pid_t parent) {
 // Whether the process sits in poll() without a time limit: the program waiting for a key, not
 // stopped, not animating (its delays poll with a limit).
 bool Waiting_For_Key(pid_t pid) {
-  std::istringstream s(Read_Text("/proc/" + std::to_string(pid) + "/syscall"));
+  std::istringstream s(e2e::Read_File("/proc/" + std::to_string(pid) + "/syscall"));
   std::string number, fds, count, timeout;
   s >> number >> fds >> count >> timeout;
   // x86-64 poll with a timeout of -1, which the register may hold in 32 or 64 bits.
@@ -141,12 +136,6 @@ struct Run_Result {
   std::string report;  // for a failed run
 };
 
-std::string Quote(const std::string& word) {
-  std::string q = "'";
-  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 class Run {
  public:
   Run(const Options& options, int id, std::mt19937& random)
@@ -160,8 +149,9 @@ class Run {
     if (tmux_) {
       socket_ = "korvelin-stress-" + std::to_string(getpid()) + "-" + std::to_string(id_);
       tmux_prefix_ = "env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f " +
-                     Quote(options_.out + "/tmux.conf");
-      Tmux("new-session -d -s s -x 100 -y 31 " + Quote("exec " + Quote(options_.binary)));
+                     e2e::Shell_Quote(options_.out + "/tmux.conf");
+      Tmux("new-session -d -s s -x 100 -y 31 " +
+           e2e::Shell_Quote("exec " + e2e::Shell_Quote(options_.binary)));
       std::istringstream pids(Tmux("display -p -t s '#{pane_pid} #{pid}'"));
       pid_t server = -1;
       pids >> child_ >> server;
@@ -250,7 +240,7 @@ class Run {
     if (tmux_) {
       // tmux may leave its pane's process a zombie for good (its SIGCHLD can be lost to the
       // utmp helper it is built with); the kernel still tells how it ended.
-      std::string stat = Read_Text("/proc/" + std::to_string(child_) + "/stat");
+      std::string stat = e2e::Read_File("/proc/" + std::to_string(child_) + "/stat");
       size_t close = stat.rfind(')');
       if (close != std::string::npos) {
         std::istringstream fields(stat.substr(close + 2));
@@ -284,7 +274,7 @@ class Run {
     if (tmux_) {
       Tmux(bytes == "\x1b"   ? "send-keys -t s Escape"
            : bytes == "\x1a" ? "send-keys -t s C-z"
-                             : "send-keys -t s -l " + Quote(std::string(bytes)));
+                             : "send-keys -t s -l " + e2e::Shell_Quote(std::string(bytes)));
       return;
     }
     if (write(master_, bytes.data(), bytes.size()) < 0) Note("write to the terminal failed");
@@ -422,21 +412,21 @@ class Run {
     pid_t pid = Program();
     if (pid > 0) {
       const std::string proc = "/proc/" + std::to_string(pid);
-      report += "stat: " + Read_Text(proc + "/stat") + "\n";
-      report += "wchan: " + Read_Text(proc + "/wchan") + "\n";
-      report += "syscall: " + Read_Text(proc + "/syscall") + "\n";
+      report += "stat: " + e2e::Read_File(proc + "/stat") + "\n";
+      report += "wchan: " + e2e::Read_File(proc + "/wchan") + "\n";
+      report += "syscall: " + e2e::Read_File(proc + "/syscall") + "\n";
       if (tmux_) {
-        std::istringstream stat(Read_Text(proc + "/stat"));
+        std::istringstream stat(e2e::Read_File(proc + "/stat"));
         std::string skip;
         pid_t parent = -1;
         stat >> skip >> skip >> skip >> parent;
         const std::string server = "/proc/" + std::to_string(parent);
-        report += "tmux server: " + Read_Text(server + "/stat") +
-                  "\nwchan: " + Read_Text(server + "/wchan") +
-                  "\nsyscall: " + Read_Text(server + "/syscall") +
+        report += "tmux server: " + e2e::Read_File(server + "/stat") +
+                  "\nwchan: " + e2e::Read_File(server + "/wchan") +
+                  "\nsyscall: " + e2e::Read_File(server + "/syscall") +
                   "\nsignals: " + Command_Output("grep -E '^Sig|^Shd' " + server + "/status");
       }
-      report += "kernel stack:\n" + Read_Text(proc + "/stack") + "\n";
+      report += "kernel stack:\n" + e2e::Read_File(proc + "/stack") + "\n";
       report += Command_Output("timeout 120 gdb -batch -nx -p " + std::to_string(pid) +
                                " -ex 'info threads' -ex 'thread apply all bt full' 2>&1");
     }
@@ -523,7 +513,7 @@ int main(int argc, char** argv) {
       Usage();
   }
   if (options.binary.empty() || access(options.binary.c_str(), X_OK) != 0) Usage();
-  Command_Output("mkdir -p " + Quote(options.out));
+  Command_Output("mkdir -p " + e2e::Shell_Quote(options.out));
   // For every tmux server of the runs: a dead pane stays, to be asked how it ended.
   std::ofstream(options.out + "/tmux.conf")
       << "set -g status off\nset -g remain-on-exit on\nset -g escape-time 10\n";
@@ -569,7 +559,7 @@ int main(int argc, char** argv) {
 
   int passed = 0, failed = 0;
   for (int w = 0; w < options.jobs; ++w) {
-    std::string text = Read_Text(options.out + "/worker-" + std::to_string(w) + ".txt");
+    std::string text = e2e::Read_File(options.out + "/worker-" + std::to_string(w) + ".txt");
     size_t at = text.rfind("passed ");
     int p = 0, f = 0;
     if (at != std::string::npos &&
