@@ -10,7 +10,7 @@
 #include "app/frame.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/terminal_output.h"
+#include "platform/posix/terminal_output.h"
 #include "screen/screen.h"
 #include "support/fake_console.h"
 #include "support/memory_sink.h"

@@ -1,6 +1,6 @@
 // Any bytes, cut into reads at any times, never crash the key parser nor leave it holding bytes
 // once their time is up; what a paste gives is never a control or extended key.
-#include "platform/key_parser.h"
+#include "platform/posix/key_parser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "platform/console.h"
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 int main(int argc, char** argv) {
   if (argc > 1)

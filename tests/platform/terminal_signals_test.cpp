@@ -1,6 +1,6 @@
 // The order of a stop and a continue decides whether the program may stop itself: a continue
 // that came after the stop has already answered it, and stopping then would wait for ever.
-#include "platform/terminal_signals.h"
+#include "platform/posix/terminal_signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 // The real console on a pseudo-terminal: what it sends the terminal, how it reads keys and the
 // mouse. (Signals and the whole program are tried end to end in tests/e2e.)
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_output.h"
+#include "platform/posix/terminal_output.h"
 
 namespace fake {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/terminal_output.h"
+#include "platform/posix/terminal_output.h"
 // clang-format off
 #include <term.h>
 // clang-format on

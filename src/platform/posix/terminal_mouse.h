@@ -11,7 +11,7 @@
 #include <deque>
 
 #include "platform/console.h"
-#include "platform/key_parser.h"
+#include "platform/posix/key_parser.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_mouse.h"
+#include "platform/posix/terminal_mouse.h"
 
 #include <algorithm>
 

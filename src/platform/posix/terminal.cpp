@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/key_parser.h"
-#include "platform/terminal_mouse.h"
-#include "platform/terminal_output.h"
-#include "platform/terminal_signals.h"
+#include "platform/posix/key_parser.h"
+#include "platform/posix/terminal_mouse.h"
+#include "platform/posix/terminal_output.h"
+#include "platform/posix/terminal_signals.h"
 
 namespace platform {
 namespace {
