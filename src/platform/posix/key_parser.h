@@ -15,26 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc_keys.h"
+#include "platform/virtual_mouse.h"
+
 namespace platform {
-
-// A key as the BIOS keyboard buffer holds it: a character (ch != 0), or ch == 0 and a scan code.
-struct Pc_Key {
-  uint8_t ch = 0;
-  uint8_t scan = 0;
-  friend bool operator==(const Pc_Key&, const Pc_Key&) = default;
-};
-
-// What the terminal said about its mouse. Cells are the terminal's own, 1-based.
-struct Mouse_Report {
-  enum Kind : uint8_t { Press, Release, Motion, Wheel_Up, Wheel_Down };
-  Kind kind = Motion;
-  // 0 left, 1 middle, 2 right; -1 on a release that does not say which. A motion report names
-  // the button held during the move, or -1 when none is down.
-  int button = 0;
-  int column = 1;
-  int row = 1;
-  friend bool operator==(const Mouse_Report&, const Mouse_Report&) = default;
-};
 
 struct Input_Event {
   // Paste_Begin and Paste_End enclose the keys of one paste.

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/posix/key_parser.h"
-#include "platform/posix/terminal_mouse.h"
+#include "platform/virtual_mouse.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminal_signals.h"
 
