@@ -1,0 +1,21 @@
+// The real console on Windows: the PC's screen, keyboard, mouse and speaker on the console window
+// the program was started in, through the classic console API, which is a PC text screen
+// already (cells of a character and a 16-colour attribute, key events with scan codes).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+
+namespace platform {
+
+// Takes over the console: a screen buffer of the program's own, mouse input, no quick edit, the
+// handler of Ctrl-C, Ctrl-Break and closing the window. Returns nullptr with the reason in `why`
+// (and changes nothing) when the program has no console.
+std::unique_ptr<Console> Open_Terminal(std::string& why);
+
+// The same, optionally without the control handler, which is the process's to have once.
+std::unique_ptr<Console> Open_Console_Window(bool handle_control, std::string& why);
+
+}  // namespace platform
