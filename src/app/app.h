@@ -5,9 +5,6 @@
 
 #include "screen/screen.h"
 
-// The version on the banner and of the command line's --version.
-inline constexpr const char* Program_Version = "1.01";
-
 // Result code of the most recent file pick: 0 a file was chosen and loaded; anything else means
 // nothing usable is loaded. Starts at 1.
 int16_t PickResult();

@@ -5,8 +5,8 @@
 #include "app/messages.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
-#include "app/records.h"
 #include "forms/forms.h"
+#include "game/records.h"
 #include "screen/screen.h"
 
 namespace {

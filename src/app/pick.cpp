@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "app/frame.h"
-#include "app/records.h"
+#include "game/records.h"
 #include "picker/pick_file.h"
 #include "screen/screen.h"
 

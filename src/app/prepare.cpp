@@ -3,7 +3,7 @@
 #include "app/messages.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
-#include "app/records.h"
+#include "game/records.h"
 #include "screen/screen.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "app/records.h"
 #include "app_fixture.h"
+#include "game/records.h"
 #include "support/temp_dir.h"
 #include "tools/samples.h"
 

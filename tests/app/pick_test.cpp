@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/records.h"
 #include "app_fixture.h"
+#include "game/records.h"
 #include "picker/pick_file.h"
 #include "support/temp_dir.h"
 

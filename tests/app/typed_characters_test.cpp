@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
 #include "app_fixture.h"
+#include "game/records.h"
 #include "picker/picker_internal.h"
 #include "support/start_screen.h"
 #include "support/temp_dir.h"

@@ -1,5 +1,5 @@
 // Loading and saving the game-file records, one checked file step at a time.
-#include "app/records.h"
+#include "game/records.h"
 
 #include <cstdio>
 #include <cstdlib>

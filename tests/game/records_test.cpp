@@ -1,6 +1,6 @@
 // Loading and saving the game-file records: in place, byte for byte, and every failed step with
 // its report and exit code.
-#include "app/records.h"
+#include "game/records.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

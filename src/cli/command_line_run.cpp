@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
-#include "app/command_line.h"
-#include "app/operation_rules.h"
-#include "app/records.h"
+#include "cli/command_line.h"
+#include "game/operation_rules.h"
+#include "game/records.h"
+#include "game/version.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/counted_string.h"
 #include "platform/dos.h"
-#include "screen/screen.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the blocks are kept as the file has them");
