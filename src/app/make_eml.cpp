@@ -2,6 +2,7 @@
 // every player's prestige modifier, the player who moves next and the turn.
 #include <cstdint>
 
+#include "app/game_files.h"
 #include "app/messages.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
