@@ -2,11 +2,12 @@
 // every player's prestige modifier, the player who moves next and the turn.
 #include <cstdint>
 
+#include "app/game_files.h"
 #include "app/messages.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
-#include "app/records.h"
 #include "forms/forms.h"
+#include "game/records.h"
 #include "screen/screen.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/operation_rules.h"
+#include "game/operation_rules.h"
 
 // Saves the screen into the slot and opens an operation's window, columns 20-60 from row 7 to
 // `bottom`, with its title on the top frame line and its key line on the bottom one.

@@ -1,9 +1,9 @@
 // F1: a three- or four-player scenario becomes a two-player one. The codes of players 3 and 4
 // are cleared in the file, and the four numbers that bring them back are shown to the user.
+#include "app/game_files.h"
 #include "app/messages.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
-#include "app/records.h"
 #include "screen/screen.h"
 
 namespace {

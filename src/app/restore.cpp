@@ -1,10 +1,11 @@
 // F2: the four numbers that Prepare showed are typed back into a prepared (two-player)
 // scenario, which then has its players 3 and 4 again.
+#include "app/game_files.h"
 #include "app/messages.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
-#include "app/records.h"
 #include "forms/forms.h"
+#include "game/records.h"
 #include "screen/screen.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "app/operation_rules.h"
+#include "game/operation_rules.h"
 
-#include "app/records.h"
+#include "game/records.h"
 
 namespace {
 
