@@ -442,7 +442,10 @@ class Host_File_Service final : public File_Service {
     if (file.st_dev != there.st_dev || file.st_ino != there.st_ino) return Dos_Sharing_Violation;
     // Other names of the file would keep the old bytes: a save that changes only one of them
     // is not what a hard link is for, so nothing is written.
-    if (file.st_nlink > 1) return Dos_Access_Denied;
+    if (file.st_nlink > 1) {
+      step = Save_Step::Other_Names;
+      return Dos_Access_Denied;
+    }
     for (const Save_Span& s : spans)
       if (s.offset < 0 || s.offset + s.size > file.st_size) return Dos_Short_Read;
 
@@ -632,7 +635,7 @@ class Host_File_Service final : public File_Service {
         char* here = chunk.data() + (from - at);
         const size_t n = static_cast<size_t>(to - from);
         const auto* loaded = static_cast<const char*>(s.loaded) + (from - s.offset);
-        if (std::memcmp(here, loaded, n) != 0) {
+        if (s.loaded != nullptr && std::memcmp(here, loaded, n) != 0) {
           step = Save_Step::Checking;
           return Dos_Sharing_Violation;
         }

@@ -172,7 +172,8 @@ struct Save_Span {
 // failure at Flushing_Directory leaves the new result in the file's place, but perhaps not on
 // the disk.
 enum class Save_Step : uint8_t {
-  Checking,            // its place, links and length; its bytes against those loaded (32)
+  Checking,            // its place and length; its bytes against those loaded (32)
+  Other_Names,         // hard links, which would keep the old bytes (5)
   Creating,            // the new copy, beside the file (a directory the user may not write: 5)
   Keeping_Owner,       // the file's owner, group and mode onto the copy (5 where not allowed)
   Writing,             // the copy: the file's bytes as they are now, with the spans' new bytes
@@ -209,7 +210,8 @@ class File_Service {
   // they are now, with each span's new bytes in place, become the file's whole contents at once
   // — a new copy beside it, with its owner, group and mode, flushed and renamed over it (a
   // symbolic link leads to the real file, which is replaced). Nothing is written when a span
-  // no longer holds its loaded bytes (32) or lies beyond the end (100), when the file has other
+  // no longer holds its loaded bytes (32; a span without them is not compared) or lies beyond
+  // the end (100), when the file has other
   // names (hard links, which would keep the old bytes: 5), or when its owner or group cannot be
   // kept (5). `step` tells where a failure stopped. Afterwards the handle is the new file, still
   // locked, and a hold of the old one (Read_Write_Held) is let go.

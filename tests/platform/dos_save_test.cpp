@@ -131,7 +131,7 @@ TEST(DosSave, WritesNothingIntoAFileThatChangedOrHasOtherNames) {
     const std::set<std::string> entries = Entries(dir.Path());
     Save_Step step = Save_Step::Writing;
     EXPECT_EQ(file.Save(&step), c.code);
-    EXPECT_EQ(step, Save_Step::Checking);
+    EXPECT_EQ(step, c.code == Dos_Access_Denied ? Save_Step::Other_Names : Save_Step::Checking);
     EXPECT_EQ(dir.Read_File("g.eml"), changed);
     EXPECT_EQ(Entries(dir.Path()), entries);
   }

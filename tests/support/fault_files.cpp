@@ -92,7 +92,8 @@ int Fault_Files::Save(int, const std::vector<platform::Save_Span>& spans,
   step = platform::Save_Step::Checking;
   for (const platform::Save_Span& s : spans) {
     if (s.offset + s.size > static_cast<int64_t>(bytes.size())) return Dos_Short_Read;
-    if (std::memcmp(bytes.data() + s.offset, s.loaded, static_cast<size_t>(s.size)) != 0)
+    if (s.loaded != nullptr &&
+        std::memcmp(bytes.data() + s.offset, s.loaded, static_cast<size_t>(s.size)) != 0)
       return platform::Dos_Sharing_Violation;
   }
   for (const platform::Save_Span& s : spans)
