@@ -118,7 +118,7 @@ class Game_File {
                        now + b.records_offset, b.size});
     platform::Save_Step step = platform::Save_Step::Checking;
     const int code = Files().Save(handle_, spans, step);
-    saved_ = code == platform::Dos_Ok                             ? Saved::All
+    saved_ = code == platform::Dos_Ok                          ? Saved::All
              : step == platform::Save_Step::Flushing_Directory ? Saved::Perhaps
                                                                : Saved::Nothing;
     Check(code, Save_Step_Text(step));
@@ -180,7 +180,7 @@ class Game_File {
   void Fail(int code, std::string place) {
     // A failed save says what the file holds: a save is all or nothing.
     if (saving_)
-      place += saved_ == Saved::Nothing ? std::string(", nothing written")
+      place += saved_ == Saved::Nothing   ? std::string(", nothing written")
                : saved_ == Saved::Perhaps ? ", the new " + noun_ + " may not be on the disk yet"
                                           : ", the new " + noun_ + " is on the disk";
     result_ = FileResult{code, place, saved_};

@@ -65,8 +65,9 @@ TEST_F(Game_File_Results, AFailedStepIsReturnedAndTheFileClosed) {
        host,
        2,
        platform::Dos_Write_Fault,
-       {29, "flushing the directory of the file to disk, the new e-mail game may not be on the "
-            "disk yet"},
+       {29,
+        "flushing the directory of the file to disk, the new e-mail game may not be on the "
+        "disk yet"},
        platform::Save_Step::Flushing_Directory},
       {GameFileKind::Email_Game,
        true,
