@@ -1,5 +1,6 @@
 // Running a command: the file loaded through the game-file records (named by its Linux path),
 // the operation's own steps on the given values, the save, and a short report as text or JSON.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -331,23 +332,23 @@ class Command_Run {
           Fail(file, players + " can not be used for multiplayer, this requires 3 or 4 players");
           return Exit_Refused;
         }
-        numbers = NumbersOfPlayers3And4();  // to remember: as loaded, before the clearing
-        ClearPlayers3And4();
+        numbers = TakeOutPlayers3And4();
         break;
       case CommandKind::Restore:
-        if (!CanRestore(count)) {
-          Fail(file, players + (count >= 3 ? " can not be restored, as it is already a "
-                                             "multiplayer scenario"
-                                           : " can not be restored, only a prepared 2 player "
-                                             "scenario can"));
+        if (const RestoreCheck check = CheckRestore(count); check != RestoreCheck::Can_Restore) {
+          Fail(file, players + (check == RestoreCheck::Already_Multiplayer
+                                    ? " can not be restored, as it is already a multiplayer "
+                                      "scenario"
+                                    : " can not be restored, only a prepared 2 player "
+                                      "scenario can"));
           return Exit_Refused;
         }
-        numbers = Given_Numbers();
-        SetNumbersOfPlayers3And4(numbers);
+        Store_Numbers(RestoreValues());
+        numbers = NumbersOfPlayers3And4();
         break;
       default:
-        numbers = Given_Numbers();
-        Apply_Make_Eml(numbers);
+        Apply_Make_Eml();
+        numbers = NumbersOfPlayers3And4();
         break;
     }
     const std::vector<Change> changes = Changes_Since(before, kind);
@@ -365,23 +366,23 @@ class Command_Run {
     return saved.Ok() ? 0 : Failed(file, saved);
   }
 
-  // The parser has checked each against its range.
-  FourNumbers Given_Numbers() const {
-    FourNumbers numbers{};
-    for (int i = 0; i < 4; ++i) numbers[i] = static_cast<uint8_t>(line_.numbers[i]);
-    return numbers;
+  // The four numbers given, into the form's first four values. The parser has checked each
+  // against its range.
+  void Store_Numbers(std::span<const BoundValue> values) const {
+    for (int i = 0; i < 4; ++i) values[i].Store(line_.numbers[i]);
   }
 
   // What the form stores when these values are entered and accepted; a value not given is one
-  // the user left as it was loaded, and the start player starts at 1.
-  void Apply_Make_Eml(const FourNumbers& numbers) {
-    TurnPrestigeBlock& t = GameFileRecords.TurnPrestige;
-    SetNumbersOfPlayers3And4(numbers);
+  // the user left as the form showed it.
+  void Apply_Make_Eml() const {
+    uint8_t start_player = Form_Start_Player;
+    const std::array<BoundValue, 10> values = MakeEmlValues(start_player);
+    Store_Numbers(values);
     if (line_.prestige)
-      for (int p = 0; p < 4; ++p)
-        t.players[p].prestige = static_cast<uint16_t>((*line_.prestige)[p]);
-    if (line_.turn) t.turn = static_cast<uint16_t>(*line_.turn);
-    ApplyToTurnState(static_cast<uint8_t>(line_.start_player.value_or(1)));
+      for (int p = 0; p < 4; ++p) values[4 + p].Store((*line_.prestige)[p]);
+    if (line_.start_player) values[8].Store(*line_.start_player);
+    if (line_.turn) values[9].Store(*line_.turn);
+    ApplyToTurnState(start_player);
   }
 
   // An operation's report but its last line, which says whether the file was written.
