@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/counted_string.h"
 #include "platform/cp437.h"
 
-using CountedString = std::string;  // CP437 bytes; holders cut to 255 where that matters
 using ScreenAttr = uint8_t;
 using KeyCode = uint8_t;
 

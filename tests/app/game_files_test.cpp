@@ -1,6 +1,6 @@
-// Loading and saving the game-file records: in place, byte for byte, and every failed step with
-// its report and exit code.
-#include "app/records.h"
+// The full-screen program's loads and saves of the game-file records: in place, byte for byte,
+// and every failed step with its report and exit code.
+#include "app/game_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
+#include "game/records.h"
 #include "support/child_process.h"
 #include "support/fake_console.h"
 #include "support/fault_files.h"

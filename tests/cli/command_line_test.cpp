@@ -1,7 +1,7 @@
 // The command line: what the parser accepts and refuses, and how a command reports a failed file
 // step, on file services with a fault at a chosen step. (The real binary on real files is in
 // tests/e2e/command_line_e2e_test.cpp.)
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
+#include "game/records.h"
 #include "support/fault_files.h"
 
 namespace {

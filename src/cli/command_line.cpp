@@ -1,12 +1,12 @@
 // Reading the command line: which command, its options and arguments, and whether every value is
 // one its form field would accept.
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
 #include <algorithm>
 #include <string_view>
 #include <tuple>
 
-#include "app/operation_rules.h"
+#include "game/operation_rules.h"
 
 namespace {
 
