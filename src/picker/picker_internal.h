@@ -11,10 +11,12 @@
 #include <memory>
 #include <ostream>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "picker/pick_file.h"
 #include "platform/dos.h"
+#include "platform/memory.h"
 #include "screen/screen.h"
 
 // A copy of the whole screen, booked against the program's memory while it is held.
@@ -114,11 +116,14 @@ inline constexpr int64_t Entry_Bytes = sizeof(FileEntry);
 
 // Where the entries of one list live: in blocks, so an entry never moves once made, and the
 // i-th one is found without walking. Entries are only ever appended and the list is linked in
-// the same order, so position and link order agree.
+// the same order, so position and link order agree. The blocks are whole pages, given back to
+// the system with the list.
 class Entry_Store {
+  static_assert(std::is_trivially_destructible_v<FileEntry>);
+
  public:
   FileEntry* Append();
-  FileEntry* At(size_t i) { return &blocks_[i / Block][i % Block]; }
+  FileEntry* At(size_t i) { return static_cast<FileEntry*>(blocks_[i / Block].Data()) + i % Block; }
   size_t Size() const { return size_; }
   void Clear();
   // Bytes held in blocks (for measuring).
@@ -126,7 +131,7 @@ class Entry_Store {
 
  private:
   static constexpr size_t Block = 1024;
-  std::vector<std::unique_ptr<FileEntry[]>> blocks_;
+  std::vector<platform::Page_Block> blocks_;
   size_t size_ = 0;
 };
 

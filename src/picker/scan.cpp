@@ -24,8 +24,8 @@ bool Details_Shown(const PickState& state) {
 // ---- the entry store ----
 
 FileEntry* Entry_Store::Append() {
-  if (size_ == blocks_.size() * Block) blocks_.push_back(std::make_unique<FileEntry[]>(Block));
-  return At(size_++);
+  if (size_ == blocks_.size() * Block) blocks_.emplace_back(Block * sizeof(FileEntry));
+  return new (At(size_++)) FileEntry();
 }
 
 void Entry_Store::Clear() {

@@ -10,24 +10,29 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "platform/memory.h"
 
 namespace platform::dos_detail {
 
 enum class Entry_Kind : uint8_t { File, Directory, Other };
 
-// An array that grows by blocks of N: an element never moves once stored.
+// An array of plain records that grows by blocks of N, each its own pages: an element never
+// moves once stored, and nothing is left behind in the heap when the array goes.
 template <class T, size_t N>
 class Block_Array {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
  public:
   T& Append() {
-    if (size_ == blocks_.size() * N) blocks_.push_back(std::make_unique<T[]>(N));
+    if (size_ == blocks_.size() * N) blocks_.emplace_back(N * sizeof(T));
     return (*this)[size_++];
   }
-  T& operator[](size_t i) { return blocks_[i / N][i % N]; }
-  const T& operator[](size_t i) const { return blocks_[i / N][i % N]; }
+  T& operator[](size_t i) { return Block(i / N)[i % N]; }
+  const T& operator[](size_t i) const { return Block(i / N)[i % N]; }
   size_t Size() const { return size_; }
   size_t Capacity_Bytes() const { return blocks_.size() * N * sizeof(T); }
   void Clear() {
@@ -37,7 +42,8 @@ class Block_Array {
   }
 
  private:
-  std::vector<std::unique_ptr<T[]>> blocks_;
+  T* Block(size_t b) const { return static_cast<T*>(blocks_[b].Data()); }
+  std::vector<Page_Block> blocks_;
   size_t size_ = 0;
 };
 
@@ -91,7 +97,7 @@ class Name_Table {
   std::string_view Alias(size_t i) const;
 
   Block_Array<Entry, 8192> entries_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<Page_Block> blocks_;
   size_t used_ = Block;  // in the last block; a full one so that the first Store starts one
 };
 

@@ -160,12 +160,12 @@ Dos_Name::Dos_Name(std::string_view s) {
 uint32_t Name_Table::Store(std::string_view text) {
   const size_t need = text.size() + 1;
   if (used_ + need > Block) {
-    blocks_.push_back(std::make_unique<char[]>(Block));
+    blocks_.emplace_back(Block);
     used_ = 0;
   }
   const size_t offset = (blocks_.size() - 1) * Block + used_;
   if (offset > Offset_Mask) throw std::bad_alloc();  // a gigabyte of names
-  char* to = blocks_.back().get() + used_;
+  char* to = static_cast<char*>(blocks_.back().Data()) + used_;
   std::copy_n(text.data(), text.size(), to);
   to[text.size()] = '\0';
   used_ += need;
@@ -173,7 +173,7 @@ uint32_t Name_Table::Store(std::string_view text) {
 }
 
 const char* Name_Table::At(uint32_t offset) const {
-  return blocks_[offset / Block].get() + offset % Block;
+  return static_cast<const char*>(blocks_[offset / Block].Data()) + offset % Block;
 }
 
 void Name_Table::Add(std::string_view host, Entry_Kind kind) {
