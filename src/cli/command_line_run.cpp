@@ -1,5 +1,6 @@
 // Running a command: the file loaded through the game-file records (named by its Linux path),
 // the operation's own steps on the given values, the save, and a short report as text or JSON.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,16 +54,6 @@ Exit status:
         read fault, file too short, disk full
   74    the report could not be written to standard output
 )";
-
-// Where a command line run reports a failed load or save step: thrown by the records' report,
-// caught where the file's command began.
-struct File_Step_Failed {
-  int code;
-  std::string step;
-};
-[[noreturn]] void Throw_File_Step(int code, const std::string& step) {
-  throw File_Step_Failed{code, step};
-}
 
 const char* Meaning_Of(int code) {
   switch (code) {
@@ -172,13 +163,11 @@ std::string Text_Numbers(const FourNumbers& numbers) {
   return Joined(numbers, ' ');
 }
 
-enum class File_Kind { Scenario, Email_Game };
-
-const char* Kind_Text(File_Kind kind) {
-  return kind == File_Kind::Scenario ? "scenario" : "e-mail game";
+const char* Kind_Text(GameFileKind kind) {
+  return kind == GameFileKind::Scenario ? "scenario" : "e-mail game";
 }
-const char* Kind_Json(File_Kind kind) {
-  return kind == File_Kind::Scenario ? "scenario" : "email";
+const char* Kind_Json(GameFileKind kind) {
+  return kind == GameFileKind::Scenario ? "scenario" : "email";
 }
 
 struct Change {
@@ -187,11 +176,11 @@ struct Change {
 };
 
 // Every byte of the file's blocks that differs between `before` and the records now.
-std::vector<Change> Changes_Since(const GameFileBlocks& before, File_Kind kind) {
+std::vector<Change> Changes_Since(const GameFileBlocks& before, GameFileKind kind) {
   const auto* old_bytes = reinterpret_cast<const uint8_t*>(&before);
   const auto* new_bytes = reinterpret_cast<const uint8_t*>(&GameFileRecords);
   std::vector<Change> changes;
-  for (const BlockPlace& b : kind == File_Kind::Scenario ? ScenarioLayout() : EmailGameLayout())
+  for (const BlockPlace& b : kind == GameFileKind::Scenario ? ScenarioLayout() : EmailGameLayout())
     for (int i = 0; i < b.size; ++i) {
       const size_t at = b.records_offset + static_cast<size_t>(i);
       if (old_bytes[at] != new_bytes[at])
@@ -222,7 +211,6 @@ class Command_Run {
         Note(Operate(line_.files[0]));
         break;
     }
-    InitGameFileRecords();  // the records no longer name the file, nor report to us
     if (std::fflush(out_) != 0 || std::ferror(out_)) {
       std::fputs("korvelin: standard output: write error\n", err_);
       if (status_ == 0) status_ = Exit_Output_Failed;
@@ -242,34 +230,27 @@ class Command_Run {
     std::fprintf(err_, "korvelin: %s: %s\n", Printable(file).c_str(), Printable(what).c_str());
   }
 
-  // Loads the file by its host path, as the operation's own load does. The records report a
-  // failed step to us instead of ending the program.
-  int Load(const std::string& file, File_Kind kind, platform::Open_Mode mode) {
-    InitGameFileRecords();
-    ReportFileErrorsTo(Throw_File_Step);
-    NameGameFileByHostPath(file, mode);
-    return Guarded(file, [&] { kind == File_Kind::Scenario ? LoadScenario() : LoadEmailGame(); });
+  // A failed load or save step: one line, and its error number is the command's status.
+  int Failed(const std::string& file, const FileResult& result) {
+    Fail(file, std::string(Meaning_Of(result.code)) + " (error " + std::to_string(result.code) +
+                   ", " + result.step + ")");
+    return result.code;
   }
 
-  template <class Step>
-  int Guarded(const std::string& file, const Step& step) {
-    try {
-      step();
-      return 0;
-    } catch (const File_Step_Failed& e) {
-      Fail(file, std::string(Meaning_Of(e.code)) + " (error " + std::to_string(e.code) + ", " +
-                     e.step + ")");
-      return e.code;
-    }
+  // Loads the file by its host path, as the operation's own load does.
+  int Load(const std::string& file, GameFileKind kind, platform::Open_Mode mode) {
+    InitGameFileRecords();
+    const FileResult loaded = LoadGameFile(kind, HostGameFile(file, mode));
+    return loaded.Ok() ? 0 : Failed(file, loaded);
   }
 
   int Show(const std::string& file) {
     const std::string_view ext = std::string_view(file).substr(file.size() - 4);
-    const File_Kind kind =
-        ext[1] == 's' || ext[1] == 'S' ? File_Kind::Scenario : File_Kind::Email_Game;
+    const GameFileKind kind =
+        ext[1] == 's' || ext[1] == 'S' ? GameFileKind::Scenario : GameFileKind::Email_Game;
     if (int e = Load(file, kind, platform::Open_Mode::Read)) return e;
     const GameFileBlocks& r = GameFileRecords;
-    const bool email = kind == File_Kind::Email_Game;
+    const bool email = kind == GameFileKind::Email_Game;
     std::string text;
     if (line_.json) {
       text =
@@ -315,8 +296,8 @@ class Command_Run {
 
   // Prepare, restore or make-eml: load, the operation's steps, save, report.
   int Operate(const std::string& file) {
-    const File_Kind kind =
-        line_.command == CommandKind::Make_Eml ? File_Kind::Email_Game : File_Kind::Scenario;
+    const GameFileKind kind =
+        line_.command == CommandKind::Make_Eml ? GameFileKind::Email_Game : GameFileKind::Scenario;
     // A dry run opens the file for reading only, but refuses what a real run could not write.
     const platform::Open_Mode mode =
         line_.dry_run ? platform::Open_Mode::Read_Where_Writable : platform::Open_Mode::Read_Write;
@@ -332,55 +313,55 @@ class Command_Run {
           Fail(file, players + " can not be used for multiplayer, this requires 3 or 4 players");
           return Exit_Refused;
         }
-        numbers = NumbersOfPlayers3And4();  // to remember: as loaded, before the clearing
-        ClearPlayers3And4();
+        numbers = TakeOutPlayers3And4();
         break;
       case CommandKind::Restore:
-        if (!CanRestore(count)) {
-          Fail(file, players + (count >= 3 ? " can not be restored, as it is already a "
-                                             "multiplayer scenario"
-                                           : " can not be restored, only a prepared 2 player "
-                                             "scenario can"));
+        if (const RestoreCheck check = CheckRestore(count); check != RestoreCheck::Can_Restore) {
+          Fail(file, players + (check == RestoreCheck::Already_Multiplayer
+                                    ? " can not be restored, as it is already a multiplayer "
+                                      "scenario"
+                                    : " can not be restored, only a prepared 2 player "
+                                      "scenario can"));
           return Exit_Refused;
         }
-        numbers = Given_Numbers();
-        SetNumbersOfPlayers3And4(numbers);
+        Store_Numbers(RestoreValues());
+        numbers = NumbersOfPlayers3And4();
         break;
       default:
-        numbers = Given_Numbers();
-        Apply_Make_Eml(numbers);
+        Apply_Make_Eml();
+        numbers = NumbersOfPlayers3And4();
         break;
     }
     const std::vector<Change> changes = Changes_Since(before, kind);
     if (!line_.dry_run) {
-      if (int e = Guarded(file,
-                          [&] { kind == File_Kind::Scenario ? SaveScenario() : SaveEmailGame(); }))
-        return e;
+      const FileResult saved =
+          SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
+      if (!saved.Ok()) return Failed(file, saved);
     }
     Report(file, kind, count, numbers, changes);
     return 0;
   }
 
-  // The parser has checked each against its range.
-  FourNumbers Given_Numbers() const {
-    FourNumbers numbers{};
-    for (int i = 0; i < 4; ++i) numbers[i] = static_cast<uint8_t>(line_.numbers[i]);
-    return numbers;
+  // The four numbers given, into the form's first four values. The parser has checked each
+  // against its range.
+  void Store_Numbers(std::span<const BoundValue> values) const {
+    for (int i = 0; i < 4; ++i) values[i].Store(line_.numbers[i]);
   }
 
   // What the form stores when these values are entered and accepted; a value not given is one
-  // the user left as it was loaded, and the start player starts at 1.
-  void Apply_Make_Eml(const FourNumbers& numbers) {
-    TurnPrestigeBlock& t = GameFileRecords.TurnPrestige;
-    SetNumbersOfPlayers3And4(numbers);
+  // the user left as the form showed it.
+  void Apply_Make_Eml() const {
+    uint8_t start_player = Form_Start_Player;
+    const std::array<BoundValue, 10> values = MakeEmlValues(start_player);
+    Store_Numbers(values);
     if (line_.prestige)
-      for (int p = 0; p < 4; ++p)
-        t.players[p].prestige = static_cast<uint16_t>((*line_.prestige)[p]);
-    if (line_.turn) t.turn = static_cast<uint16_t>(*line_.turn);
-    ApplyToTurnState(static_cast<uint8_t>(line_.start_player.value_or(1)));
+      for (int p = 0; p < 4; ++p) values[4 + p].Store((*line_.prestige)[p]);
+    if (line_.start_player) values[8].Store(*line_.start_player);
+    if (line_.turn) values[9].Store(*line_.turn);
+    ApplyToTurnState(start_player);
   }
 
-  void Report(const std::string& file, File_Kind kind, uint8_t count, const FourNumbers& numbers,
+  void Report(const std::string& file, GameFileKind kind, uint8_t count, const FourNumbers& numbers,
               const std::vector<Change>& changes) {
     const bool written = !line_.dry_run;
     std::string text;
