@@ -37,7 +37,9 @@ TEST(Utf8, DecodesWaitsForMoreOrRefuses) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     const platform::Utf8_Char got = Utf8_At(c.bytes);
     EXPECT_EQ(got.length, c.length);
-    if (c.length > 0) EXPECT_EQ(got.code, c.code);
+    if (c.length > 0) {
+      EXPECT_EQ(got.code, c.code);
+    }
   }
 }
 
