@@ -10,6 +10,8 @@
 #include "game/operation_rules.h"
 #include "game/records.h"
 #include "game/version.h"
+#include "platform/dos.h"
+#include "platform/signal_hold.h"
 
 namespace {
 
@@ -53,7 +55,12 @@ Exit status:
         a file error: file not found, path not found, too many open files,
         access denied (also a read-only file, a directory), write fault,
         read fault, file too short, disk full
-  74    the report could not be written to standard output
+  32    changed by another program since it was read; nothing written
+  33    locked by another program's save for 5 seconds; nothing written
+  74    the report could not be written to standard output; nothing written
+
+A save is all or nothing: the file holds either every old byte or the whole new
+result, which is on the disk when the status is 0.
 )";
 
 const char* Meaning_Of(int code) {
@@ -74,6 +81,10 @@ const char* Meaning_Of(int code) {
       return "file too short";
     case 101:
       return "disk full";
+    case 32:
+      return "changed by another program";
+    case 33:
+      return "locked by another program";
     default:
       return "file error";
   }
@@ -109,7 +120,9 @@ class Command_Run {
   }
 
  private:
-  // The report could not be written (sysexits' EX_IOERR); what was done to the file stands.
+  // The report could not be written (sysexits' EX_IOERR). An operation's report reaches
+  // standard output before the file changes, so then nothing was written; only its last line
+  // ("written") can fail after the save, and the change stands.
   static constexpr int Exit_Output_Failed = 74;
 
   void Note(int status) {
@@ -148,13 +161,19 @@ class Command_Run {
     std::fputs((line_.json ? ReportJson(report) : ReportText(report)).c_str(), out_);
   }
 
-  // Prepare, restore or make-eml: load, the operation's steps, save, report.
+  // Prepare, restore or make-eml: load, the operation's steps, the report up to the numbers,
+  // save, and the report's last line.
   int Operate(const std::string& file) {
     const GameFileKind kind =
         line_.command == CommandKind::Make_Eml ? GameFileKind::Email_Game : GameFileKind::Scenario;
-    // A dry run opens the file for reading only, but refuses what a real run could not write.
-    const platform::Open_Mode mode =
-        line_.dry_run ? platform::Open_Mode::Read_Where_Writable : platform::Open_Mode::Read_Write;
+    // A dry run opens the file for reading only, but refuses what a real run could not write. A
+    // real run holds the file's save lock from its load to its save: another program's save of
+    // the same file waits for ours, or we for it, and then works on the result.
+    const platform::Open_Mode mode = line_.dry_run ? platform::Open_Mode::Read_Where_Writable
+                                                   : platform::Open_Mode::Read_Write_Held;
+    struct Release {
+      ~Release() { platform::The_Files().Release_Held(); }
+    } release;
     if (int e = Load(file, kind, mode)) return e;
 
     const GameFileBlocks before = GameFileRecords;
@@ -187,13 +206,18 @@ class Command_Run {
         break;
     }
     const std::vector<ByteChange> changes = ChangesSince(before, kind);
-    if (!line_.dry_run) {
-      const FileResult saved =
-          SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
-      if (!saved.Ok()) return Failed(file, saved);
+    // The numbers are the only way back to players 3 and 4: they reach standard output before
+    // the file changes, or the file does not change.
+    Print(OperationReport{file, kind, count, numbers, changes});
+    if (std::fflush(out_) != 0 || std::ferror(out_)) return Exit_Output_Failed;
+    if (line_.dry_run) {
+      Print(OperationEnd{FileResult::Saved::Nothing, true});
+      return 0;
     }
-    Print(OperationReport{file, kind, count, numbers, changes, !line_.dry_run});
-    return 0;
+    const FileResult saved =
+        SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
+    Print(OperationEnd{saved.saved, false});
+    return saved.Ok() ? 0 : Failed(file, saved);
   }
 
   // The four numbers given, into the form's first four values. The parser has checked each
@@ -230,5 +254,6 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     if (parsed.status == Exit_Usage) std::fputs("Try 'korvelin --help'.\n", err);
     return parsed.status;
   }
+  platform::Ignore_Broken_Pipe();
   return Command_Run(parsed.line, out, err).Run();
 }

@@ -147,7 +147,7 @@ std::string ReportText(const OperationReport& report) {
     text += "  offset " + std::to_string(c.offset) + ": " + std::to_string(c.old_value) + " -> " +
             std::to_string(c.new_value) + "\n";
   if (report.changes.empty()) text += "  no byte changes\n";
-  return text + (report.written ? "  written\n" : "  not written (dry run)\n");
+  return text;
 }
 
 std::string ReportJson(const OperationReport& report) {
@@ -160,5 +160,20 @@ std::string ReportJson(const OperationReport& report) {
             ",\"old\":" + std::to_string(c.old_value) + ",\"new\":" + std::to_string(c.new_value) +
             "}";
   }
-  return text + "],\"written\":" + (report.written ? "true" : "false") + "}\n";
+  return text + "],";
+}
+
+std::string ReportText(const OperationEnd& end) {
+  using Saved = FileResult::Saved;
+  return end.saved == Saved::All       ? "  written\n"
+         : end.saved == Saved::Perhaps ? "  written, perhaps not on the disk yet\n"
+         : end.dry_run                 ? "  not written (dry run)\n"
+                                       : "  not written\n";
+}
+
+std::string ReportJson(const OperationEnd& end) {
+  using Saved = FileResult::Saved;
+  return end.saved == Saved::All       ? "\"written\":true}\n"
+         : end.saved == Saved::Perhaps ? "\"written\":null}\n"
+                                       : "\"written\":false}\n";
 }

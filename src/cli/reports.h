@@ -40,20 +40,28 @@ struct ByteChange {
 // Every byte of the file's blocks that differs between `before` and the records now.
 std::vector<ByteChange> ChangesSince(const GameFileBlocks& before, GameFileKind kind);
 
-// prepare, restore, make-eml: what was done.
+// prepare, restore, make-eml: what is done, printed before the save, and its end, whether the
+// file holds the change, printed after it. Together they are one report (one JSON object).
 struct OperationReport {
   std::string file;
   GameFileKind kind;
   int player_count;  // as loaded
   FourNumbers numbers;
   std::vector<ByteChange> changes;
-  bool written;  // false: a dry run
+};
+struct OperationEnd {
+  // A failure after the new file took the old one's place leaves it written (null in JSON when
+  // not known to be on the disk).
+  FileResult::Saved saved;
+  bool dry_run;
 };
 
 std::string ReportText(const ShowReport& report);
 std::string ReportJson(const ShowReport& report);
 std::string ReportText(const OperationReport& report);
 std::string ReportJson(const OperationReport& report);
+std::string ReportText(const OperationEnd& end);
+std::string ReportJson(const OperationEnd& end);
 
 // A name as it may go to the terminal: UTF-8 as it is, a control character or a byte that is no
 // UTF-8 as '?'.
