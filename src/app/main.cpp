@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "platform/console.h"
 #include "platform/posix/terminal.h"
 

@@ -7,8 +7,10 @@
 #include <map>
 #include <string>
 
-#include "app/records.h"
+#include "app/app_state.h"
+#include "app/game_files.h"
 #include "app_fixture.h"
+#include "game/records.h"
 #include "support/temp_dir.h"
 #include "tools/samples.h"
 

@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/records.h"
+#include "app/app_state.h"
 #include "app_fixture.h"
+#include "game/records.h"
 #include "picker/pick_file.h"
 #include "support/temp_dir.h"
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
+#include "app/app_state.h"
 #include "app_fixture.h"
+#include "game/records.h"
 #include "picker/picker_internal.h"
 #include "support/start_screen.h"
 #include "support/temp_dir.h"
