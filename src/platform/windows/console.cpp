@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <deque>
 #include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/host_screen.h"
+#include "platform/keyboard_buffer.h"
 #include "platform/virtual_mouse.h"
 #include "platform/windows/console_input.h"
 
@@ -22,6 +22,11 @@ constexpr int Screen_Rows_Shown = 25;
 constexpr WORD Blank_Attr = 7;
 // What Windows gives a program that Ctrl-C, Ctrl-Break or closing its window ended.
 constexpr UINT Control_Exit_Code = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+// Keys taken in but not read: beyond this many the console is read no further until the program
+// has caught up.
+constexpr size_t Keys_Held_Most = 1 << 16;
+// The console's bell, for input dropped behind the size notice.
+constexpr int Bell_Hertz = 800, Bell_Ms = 100;
 
 // ---- Ctrl-C, Ctrl-Break, closing the window ----
 //
@@ -32,7 +37,6 @@ constexpr UINT Control_Exit_Code = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 // handler returns, so for that one the handler waits for the program to end it.
 struct Control_State {
   HANDLE wake = nullptr;
-  std::atomic<DWORD> event{0};
   std::atomic<bool> came{false};
 };
 Control_State control;
@@ -48,7 +52,6 @@ BOOL WINAPI On_Control(DWORD type) {
     default:
       return FALSE;
   }
-  control.event = type;
   control.came = true;
   SetEvent(control.wake);
   if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) Sleep(INFINITE);
@@ -171,11 +174,7 @@ class Windows_Console final : public Console {
       Flush();  // only a read that has to wait shows the screen: a burst of keys draws once
       while (!Key_Waiting()) Pump(INFINITE);
     }
-    if (scan_ >= 0) return std::exchange(scan_, -1);
-    Pc_Key k = keys_.front();
-    keys_.pop_front();
-    if (k.ch == 0) scan_ = k.scan;
-    return k.ch;
+    return keyboard_.Read();
   }
   void Wait_Input() override {
     Flush();
@@ -240,7 +239,7 @@ class Windows_Console final : public Console {
   }
 
  private:
-  bool Key_Waiting() const { return scan_ >= 0 || !keys_.empty(); }
+  bool Key_Waiting() const { return keyboard_.Waiting(); }
 
   void Clear_Memory() {
     for (Cell& c : memory_) c = Cell{' ', 7};
@@ -277,6 +276,10 @@ class Windows_Console final : public Console {
       valid_ = false;
       mouse_.Resume();
     }
+    // Smaller than the screen, the window shows the size notice: nothing may act behind it.
+    const bool seen = !Too_Small();
+    if (!seen && keyboard_.Seen()) mouse_.Drop_Pending();
+    keyboard_.Set_Seen(seen, static_cast<int64_t>(Now_Ms()));
   }
 
   bool Too_Small() const { return columns_ < Screen_Columns || rows_ < Screen_Rows_Shown; }
@@ -366,51 +369,59 @@ class Windows_Console final : public Console {
     Put_Cursor(visible, Left() + column_ - 1, Top() + row_ - 1, percent);
   }
 
-  // One wait of at most timeout_ms for input or a control event; what came is taken in.
+  // One wait of at most timeout_ms for input or a control event; what came is taken in. With
+  // enough keys waiting the console is left unread, so that a paste of any size waits in the
+  // console's own queue rather than in memory.
   void Pump(DWORD timeout_ms) {
-    HANDLE handles[2] = {in_, control.wake};
-    DWORD count = control_ && control.wake != nullptr ? 2 : 1;
-    DWORD woke = WaitForMultipleObjects(count, handles, FALSE, timeout_ms);
-    if (control_ && control.came) Die_By_Control(control.event);
-    if (woke != WAIT_OBJECT_0) return;
+    const bool room = keyboard_.Size() < Keys_Held_Most;
+    HANDLE handles[2];
+    DWORD count = 0;
+    if (room) handles[count++] = in_;
+    if (control_) handles[count++] = control.wake;
+    DWORD woke = WAIT_TIMEOUT;
+    if (count > 0)
+      woke = WaitForMultipleObjects(count, handles, FALSE, timeout_ms);
+    else
+      Sleep(timeout_ms);  // only a delay waits with the keyboard full and no handler
+    if (control_ && control.came) Die_By_Control();
+    if (!room || woke != WAIT_OBJECT_0) return;
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(in_, &waiting) || waiting == 0) return;
     INPUT_RECORD records[128];
     DWORD got = 0;
-    if (!ReadConsoleInputW(in_, records, std::min<DWORD>(waiting, 128), &got)) {
-      Die_By_Control(CTRL_CLOSE_EVENT);  // the console went away
-    }
+    if (!ReadConsoleInputW(in_, records, std::min<DWORD>(waiting, 128), &got))
+      Die_By_Control();  // the console went away
+    Read_Size();
     for (DWORD i = 0; i < got; ++i) Take(records[i]);
+    Ring_For_Dropped();
   }
 
   void Take(const INPUT_RECORD& record) {
+    const auto now = static_cast<int64_t>(Now_Ms());
     switch (record.EventType) {
       case KEY_EVENT: {
         const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
         Pc_Key key;
         if (!Pc_Key_Of(k, key)) return;
-        // Ctrl-C is read as a key, and does what it does to any console program.
-        if (key == Pc_Key{3, 0}) Die_By_Control(CTRL_C_EVENT);
+        // Ctrl-C is read as a key (so a save under way is never cut), and does what it does to
+        // any console program.
+        if (key == Pc_Key{3, 0}) Die_By_Control();
         mouse_.Forget_Buttons();
-        // Nothing acts unseen: behind the size notice keys are dropped.
-        Read_Size();
-        if (Too_Small()) return;
-        for (WORD n = std::max<WORD>(k.wRepeatCount, 1); n > 0; --n) keys_.push_back(key);
+        for (WORD n = std::max<WORD>(k.wRepeatCount, 1); n > 0; --n) keyboard_.Put(key, now);
         return;
       }
       case MOUSE_EVENT: {
         const MOUSE_EVENT_RECORD& m = record.Event.MouseEvent;
         reports_.clear();
-        int column = m.dwMousePosition.X - window_left_ + 1,
-            row = m.dwMousePosition.Y - window_top_ + 1;
-        Mouse_Reports_Of(m, mouse_buttons_, column, row, reports_);
-        Read_Size();
-        if (Too_Small()) return;
+        Mouse_Reports_Of(m, mouse_buttons_, m.dwMousePosition.X - window_left_ + 1,
+                         m.dwMousePosition.Y - window_top_ + 1, reports_);
         int left = std::max(0, (columns_ - Screen_Columns) / 2);
-        int top = std::max(0, (rows_ - Text_Rows()) / 2);
-        for (const Mouse_Report& r : reports_)
+        int top = std::max(0, (rows_ - Screen_Rows_Shown) / 2);
+        for (const Mouse_Report& r : reports_) {
+          if (!keyboard_.Let_Mouse(r.kind != Mouse_Report::Motion, now)) continue;
           mouse_.Apply(r, std::clamp(r.column - left, 1, Screen_Columns),
-                       std::clamp(r.row - top, 1, Text_Rows()));
+                       std::clamp(r.row - top, 1, Screen_Rows_Shown));
+        }
         return;
       }
       case WINDOW_BUFFER_SIZE_EVENT:
@@ -422,7 +433,12 @@ class Windows_Console final : public Console {
     }
   }
 
-  [[noreturn]] void Die_By_Control(DWORD) {
+  // Input dropped behind the size notice: the bell, once a burst.
+  void Ring_For_Dropped() {
+    if (keyboard_.Take_Bell()) Start_Tone(Bell_Hertz, Bell_Ms);
+  }
+
+  [[noreturn]] void Die_By_Control() {
     Restore();
     ExitProcess(Control_Exit_Code);
   }
@@ -447,8 +463,7 @@ class Windows_Console final : public Console {
   Virtual_Mouse mouse_;
   DWORD mouse_buttons_ = 0;  // the console's buttons as the last mouse event left them
   std::vector<Mouse_Report> reports_;
-  std::deque<Pc_Key> keys_;  // the keyboard buffer: every key typed, in order
-  int scan_ = -1;            // the scan code of an extended key whose 0 was read
+  Keyboard_Buffer keyboard_;
 
   int tone_hertz_ = 0, tone_length_ = 100;
   bool tone_due_ = false, sounding_ = false;
