@@ -1,15 +1,9 @@
-// The host side of the DOS view: directory tables, paths, the directory search and the file
-// services, on POSIX calls.
+// The DOS view's own logic, the same on every host: the name tables of directories, DOS paths
+// walked through them, the directory search and the choice of file services. What the disk
+// itself says comes from the host's half (posix/, windows/: dos_detail.h).
 #include "platform/dos.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <map>
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -19,173 +13,31 @@
 namespace platform {
 
 using dos_detail::Ascii_Upper;
-using dos_detail::Retrying;
 
 namespace dos_detail {
-namespace {
-// open(2) without a mode: these services never create a file.
-int Open_No_Mode(const char* path, int flags) {
-  return ::open(path, flags);
-}
-int Fcntl_Int(int fd, int command, int argument) {
-  return ::fcntl(fd, command, argument);
-}
-constexpr Host_Calls Real{Open_No_Mode, ::read,    ::write, ::lseek, ::fstat,
-                          ::stat,       Fcntl_Int, ::fsync, ::close};
-Host_Calls calls = Real;
-}  // namespace
-
-Host_Calls& Calls() {
-  return calls;
-}
-const Host_Calls& Real_Calls() {
-  return Real;
-}
-}  // namespace dos_detail
-
-enum class Entry_Kind : uint8_t { File, Directory, Other };
-
-struct Dir_Entry {
-  std::string host;
-  std::string dos;
-  Entry_Kind kind = Entry_Kind::Other;
-  bool detailed = false;  // attr, time and size read from the entry itself
-  uint8_t attr = 0;       // before that: what the name and kind tell (no read-only bit)
-  uint32_t time = 0;
-  int32_t size = 0;
-};
-
-struct Dir_Table {
-  std::vector<Dir_Entry> entries;  // reading order
-  bool root = false;
-  std::string host_dir;  // "/" or ending in "/"
-  int fd = -1;           // the directory itself, for reading details later
-  bool dots_detailed = false;
-  uint32_t self_time = 0, parent_time = 0;  // of "." and ".."
-
-  Dir_Table() = default;
-  Dir_Table(const Dir_Table&) = delete;
-  Dir_Table& operator=(const Dir_Table&) = delete;
-  ~Dir_Table() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-namespace {
 
 int32_t Saturated_Size(int64_t size) {
   return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
 }
 
-// DOS attributes of a regular file or directory (`path` relative to dir_fd, `name` the entry's
-// own). Read-only when no write bit is set (so that chmod a-w protects a file even from root) or
-// the user may not write it; dot-files are hidden.
-uint8_t Attributes_Of(int dir_fd, const char* path, std::string_view name, const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return Attr_Directory;
-  uint8_t attr = Attr_Archive;
-  if ((st.st_mode & 0222) == 0 ||
-      Retrying([&] { return faccessat(dir_fd, path, W_OK, AT_EACCESS); }) != 0)
-    attr |= Attr_Read_Only;
-  if (name[0] == '.') attr |= Attr_Hidden;
-  return attr;
-}
-
-// What the name and the kind of an entry tell of its attributes.
 uint8_t Attributes_Before_Details(Entry_Kind kind, std::string_view name) {
   if (kind == Entry_Kind::Directory) return Attr_Directory;
   return static_cast<uint8_t>(Attr_Archive | (name[0] == '.' ? Attr_Hidden : 0));
 }
 
-Entry_Kind Kind_Of(mode_t mode) {
-  return S_ISREG(mode)   ? Entry_Kind::File
-         : S_ISDIR(mode) ? Entry_Kind::Directory
-                         : Entry_Kind::Other;
-}
+}  // namespace dos_detail
 
-void Take_Details(int dir_fd, Dir_Entry& e, const struct stat& st) {
-  e.attr = Attributes_Of(dir_fd, e.host.c_str(), e.host, st);
-  e.time = Dos_Time_Of(st.st_mtime);
-  e.size = e.kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
-  e.detailed = true;
-}
+namespace {
 
-// Looks at the entry itself for what its name and kind do not tell. An entry that has gone
-// since keeps what it had.
-void Detail(const Dir_Table& t, Dir_Entry& e) {
-  if (e.detailed) return;
-  struct stat st;
-  if (Retrying([&] { return fstatat(t.fd, e.host.c_str(), &st, 0); }) == 0 &&
-      Kind_Of(st.st_mode) == e.kind) {
-    Take_Details(t.fd, e, st);
-    return;
-  }
-  e.time = Dos_First_Time;
-  e.size = 0;
-  e.detailed = true;
-}
-
-void Detail_Dots(Dir_Table& t) {
-  if (t.dots_detailed || t.root) return;
-  struct stat st;
-  if (Retrying([&] { return fstatat(t.fd, ".", &st, 0); }) == 0)
-    t.self_time = Dos_Time_Of(st.st_mtime);
-  if (Retrying([&] { return fstatat(t.fd, "..", &st, 0); }) == 0)
-    t.parent_time = Dos_Time_Of(st.st_mtime);
-  t.dots_detailed = true;
-}
-
-// Reads one host directory ("/" or ending in "/") into its table. The kind of an entry comes
-// from the directory itself where it says; links (followed) and entries of unknown kind are
-// looked at, and those whose target is missing are left out entirely. With `keep_open` the
-// table holds the directory open for details read later.
+// Reads one host directory into its table, and names its entries.
 int Read_Table(const std::string& host_dir, bool keep_open, Dir_Table& table) {
-  DIR* dir = nullptr;
-  while ((dir = opendir(host_dir.c_str())) == nullptr && errno == EINTR) {
-  }
-  if (dir == nullptr) return Dos_Error_Of(errno, false);
-  struct Closer {
-    DIR* d;
-    ~Closer() { closedir(d); }
-  } closer{dir};
-  int fd = dirfd(dir);
   table.entries.clear();
-  table.root = host_dir == "/";
-  table.host_dir = host_dir;
-  for (;;) {
-    errno = 0;
-    dirent* d = readdir(dir);
-    if (d == nullptr) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    std::string_view name = d->d_name;
-    if (name == "." || name == "..") continue;
-    Dir_Entry e;
-    e.host = name;
-    if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
-      struct stat st;
-      if (Retrying([&] { return fstatat(fd, d->d_name, &st, 0); }) != 0) continue;
-      e.kind = Kind_Of(st.st_mode);
-      if (e.kind != Entry_Kind::Other) Take_Details(fd, e, st);  // looked at already
-    } else {
-      e.kind = d->d_type == DT_REG   ? Entry_Kind::File
-               : d->d_type == DT_DIR ? Entry_Kind::Directory
-                                     : Entry_Kind::Other;
-    }
-    if (!e.detailed) e.attr = Attributes_Before_Details(e.kind, name);
-    table.entries.push_back(std::move(e));
-  }
-
+  if (int e = dos_detail::Read_Entries(host_dir, keep_open, table)) return e;
   std::vector<std::string_view> hosts;
   hosts.reserve(table.entries.size());
   for (const Dir_Entry& e : table.entries) hosts.push_back(e.host);
   std::vector<std::string> names = dos_detail::Dos_Names_Of(hosts);
   for (size_t i = 0; i < names.size(); ++i) table.entries[i].dos = std::move(names[i]);
-
-  if (keep_open) {
-    table.fd = Retrying([&] { return fcntl(fd, F_DUPFD_CLOEXEC, 0); });
-    if (table.fd < 0) return Dos_Error_Of(errno);
-  }
   return Dos_Ok;
 }
 
@@ -201,10 +53,11 @@ const Dir_Entry* Find_Host(const Dir_Table& t, std::string_view host) {
   return nullptr;
 }
 
-// A directory as DOS names it from the root and as the host does.
+// A directory as DOS names it from its drive's root and as the host does.
 struct Dir_Place {
-  std::vector<std::string> dos;  // names below C:\ .
-  std::string host = "/";        // always ends in "/"
+  char drive = 'C';
+  std::vector<std::string> dos;  // names below the root
+  std::string host;              // always ends in the host's separator
 };
 
 size_t Dos_Length(const std::vector<std::string>& names) {
@@ -213,23 +66,26 @@ size_t Dos_Length(const std::vector<std::string>& names) {
   return n;
 }
 
-std::string Dos_Text(const std::vector<std::string>& names) {
-  std::string t = "C:\\";
-  for (size_t i = 0; i < names.size(); ++i) t += (i > 0 ? "\\" : "") + names[i];
+std::string Dos_Text(const Dir_Place& place) {
+  std::string t = {place.drive, ':', '\\'};
+  for (size_t i = 0; i < place.dos.size(); ++i) t += (i > 0 ? "\\" : "") + place.dos[i];
   return t;
+}
+
+// The root of a drive; false when the drive is not there.
+bool Root_Place(char drive, Dir_Place& place) {
+  place = Dir_Place{};
+  place.drive = drive;
+  return dos_detail::Drive_Root(drive, place.host);
 }
 
 // The DOS form of a host path. With `ancestor_ok` it stops at the deepest directory that can be
 // named within the DOS limit (the current directory); otherwise that is an error.
 int Place_Of_Host(std::string_view host_path, bool ancestor_ok, Dir_Place& place) {
-  place = Dir_Place{};
-  if (host_path.empty() || host_path[0] != '/') return Dos_Path_Not_Found;
+  char drive = 0;
   std::vector<std::string_view> parts;
-  for (size_t i = 1; i <= host_path.size();) {
-    size_t j = std::min(host_path.find('/', i), host_path.size());
-    if (j > i) parts.push_back(host_path.substr(i, j - i));
-    i = j + 1;
-  }
+  if (!dos_detail::Split_Host_Path(host_path, drive, parts) || !Root_Place(drive, place))
+    return Dos_Path_Not_Found;
   Dir_Table table;
   for (size_t k = 0; k < parts.size(); ++k) {
     bool is_last = k + 1 == parts.size();
@@ -244,18 +100,17 @@ int Place_Of_Host(std::string_view host_path, bool ancestor_ok, Dir_Place& place
     size_t limit = entry->kind == Entry_Kind::Directory ? Max_Dir_Path : Max_File_Path;
     if (Dos_Length(names) > limit) return ancestor_ok ? Dos_Ok : Dos_Path_Not_Found;
     place.dos = std::move(names);
-    place.host += std::string(parts[k]) + (entry->kind == Entry_Kind::Directory ? "/" : "");
+    place.host += entry->host;
+    if (entry->kind == Entry_Kind::Directory) place.host += dos_detail::Host_Separator;
   }
   return Dos_Ok;
 }
 
-int Current_Place(Dir_Place& place) {
-  std::vector<char> buf(PATH_MAX);
-  while (getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return Dos_Path_Not_Found;
-    buf.resize(buf.size() * 2);
-  }
-  return Place_Of_Host(buf.data(), true, place);
+// The current directory of a drive (0: the current drive).
+int Current_Place(char drive, Dir_Place& place) {
+  std::string dir;
+  if (int e = dos_detail::Current_Host_Dir(drive, dir)) return e;
+  return Place_Of_Host(dir, true, place);
 }
 
 // A typed path, upper case with "\" only, split into its directory text and last name.
@@ -276,16 +131,20 @@ Typed_Path Split_Typed(std::string_view typed) {
 // The directory a typed directory text names, walked through the name tables.
 int Resolve_Dir(std::string_view text, Dir_Place& place) {
   std::string_view rest = text;
+  char drive = 0;  // the current drive
   if (rest.size() >= 2 && rest[1] == ':') {
-    if (rest[0] != 'C') return Dos_Path_Not_Found;
+    drive = rest[0];
+    if (!Root_Place(drive, place)) return Dos_Path_Not_Found;
     rest.remove_prefix(2);
   }
   std::vector<std::string> names;
   if (!rest.empty() && rest[0] == '\\') {
     rest.remove_prefix(1);
+    if (drive == 0) drive = dos_detail::Current_Drive();
   } else {
     Dir_Place current;
-    if (int e = Current_Place(current)) return e;
+    if (int e = Current_Place(drive, current)) return e;
+    drive = current.drive;
     names = current.dos;
   }
   if (!rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
@@ -304,191 +163,33 @@ int Resolve_Dir(std::string_view text, Dir_Place& place) {
   }
   if (Dos_Length(names) > Max_Dir_Path) return Dos_Path_Not_Found;
 
-  place = Dir_Place{};
+  if (!Root_Place(drive, place)) return Dos_Path_Not_Found;
   Dir_Table table;
   for (const std::string& name : names) {
     if (Read_Table(place.host, false, table) != Dos_Ok) return Dos_Path_Not_Found;
     const Dir_Entry* e = Find_Dos(table, name);
     if (e == nullptr || e->kind != Entry_Kind::Directory) return Dos_Path_Not_Found;
-    place.host += e->host + "/";
+    place.host += e->host + dos_detail::Host_Separator;
     place.dos.push_back(name);
   }
   return Dos_Ok;
 }
 
-// The host's file services. Every call is made again when a signal interrupts it; a failed one
-// reports the DOS code of its errno.
-class Host_File_Service final : public File_Service {
- public:
-  int Open(std::string_view dos_path, int& handle) override {
-    std::string host;
-    uint8_t attr = 0;
-    if (int e = Resolve_Dos_Path(dos_path, host, attr)) return e;
-    return Open_Host(host, attr, handle);
-  }
-
-  int Open_Host_Path(std::string_view host_path, Open_Mode mode, int& handle) override {
-    const std::string host(host_path);
-    struct stat st;
-    const size_t slash = host.rfind('/');
-    // Missing: 2 when the directory it would be in is there, else 3.
-    if (Retrying([&] { return Sys().stat(host.c_str(), &st); }) != 0) {
-      const int err = errno;  // before the parent is looked at
-      return Dos_Error_Of(err, Parent_Exists(host));
-    }
-    if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
-    const std::string_view name =
-        std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
-    uint8_t attr = Attributes_Of(AT_FDCWD, host.c_str(), name, st);
-    if (mode == Open_Mode::Read) attr &= ~Attr_Read_Only;
-    return Open_Host(host, attr, handle, mode == Open_Mode::Read_Write);
-  }
-
-  int Open_Again(const File_Identity& id, int& handle) override {
-    if (id.host_path.empty()) return Dos_File_Not_Found;
-    struct stat st;
-    if (Retrying([&] { return Sys().stat(id.host_path.c_str(), &st); }) != 0) {
-      const int err = errno;  // before the parent is looked at
-      return Dos_Error_Of(err, Parent_Exists(id.host_path));
-    }
-    size_t slash = id.host_path.rfind('/');
-    std::string_view name = std::string_view(id.host_path).substr(slash + 1);
-    if (int e = Open_Host(id.host_path, Attributes_Of(AT_FDCWD, id.host_path.c_str(), name, st),
-                          handle))
-      return e;
-    File_Identity now;
-    if (int e = Identity(handle, now)) {
-      Close(handle);
-      return e;
-    }
-    if (!(now == id)) {
-      Close(handle);
-      return Dos_File_Not_Found;
-    }
-    return Dos_Ok;
-  }
-
-  int Read(int handle, void* buffer, int count, int& done) override {
-    done = 0;
-    while (done < count) {
-      ssize_t n = Retrying([&] {
-        return Sys().read(handle, static_cast<char*>(buffer) + done,
-                          static_cast<size_t>(count - done));
-      });
-      if (n < 0) return Dos_Error_Of(errno);
-      if (n == 0) break;
-      done += static_cast<int>(n);
-    }
-    return Dos_Ok;
-  }
-
-  int Write(int handle, const void* buffer, int count, int& done) override {
-    done = 0;
-    while (done < count) {
-      ssize_t n = Retrying([&] {
-        return Sys().write(handle, static_cast<const char*>(buffer) + done,
-                           static_cast<size_t>(count - done));
-      });
-      if (n < 0) return Dos_Error_Of(errno, true, true);
-      if (n == 0) break;
-      done += static_cast<int>(n);
-    }
-    return Dos_Ok;
-  }
-
-  int Seek(int handle, int64_t offset) override {
-    off_t at = Retrying([&] { return Sys().lseek(handle, static_cast<off_t>(offset), SEEK_SET); });
-    return at < 0 ? Dos_Error_Of(errno) : Dos_Ok;
-  }
-
-  int Identity(int handle, File_Identity& id) override {
-    struct stat st;
-    if (Retrying([&] { return Sys().fstat(handle, &st); }) != 0) return Dos_Error_Of(errno);
-    auto place = opened_.find(handle);
-    id = File_Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                       place == opened_.end() ? std::string() : place->second};
-    return Dos_Ok;
-  }
-
-  int Length(int handle, int64_t& length) override {
-    struct stat st;
-    if (Retrying([&] { return Sys().fstat(handle, &st); }) != 0) return Dos_Error_Of(errno);
-    length = static_cast<int64_t>(st.st_size);
-    return Dos_Ok;
-  }
-
-  int Flush(int handle) override {
-    return Retrying([&] { return Sys().fsync(handle); }) != 0 ? Dos_Error_Of(errno, true, true)
-                                                              : Dos_Ok;
-  }
-
-  int Close(int handle) override {
-    opened_.erase(handle);
-    // Linux frees the handle even when close reports an error, so it is never made again: an
-    // interrupted close has closed the file (what was written is on the disk already, the save
-    // flushed it), any other error is reported.
-    if (Sys().close(handle) == 0 || errno == EINTR) return Dos_Ok;
-    return Dos_Error_Of(errno, true, true);
-  }
-
- private:
-  static const dos_detail::Host_Calls& Sys() { return dos_detail::Calls(); }
-
-  static bool Parent_Exists(const std::string& host_path) {
-    size_t slash = host_path.rfind('/');
-    // "x.scn" is in ".".
-    std::string parent = slash == std::string::npos ? "." : host_path.substr(0, slash + 1);
-    struct stat st;
-    return Retrying([&] { return Sys().stat(parent.c_str(), &st); }) == 0 && S_ISDIR(st.st_mode);
-  }
-
-  // Closes a handle that is given up on an error; the error reported is the first one.
-  static int Give_Up(int fd, int error) {
-    Sys().close(fd);
-    return error;
-  }
-
-  int Open_Host(const std::string& host, uint8_t attr, int& handle, bool writing = true) {
-    if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
-    // Non-blocking, so that a FIFO put in the file's place since the lookup cannot hang us; the
-    // check below refuses it at once.
-    int fd = Retrying([&] {
-      return Sys().open(host.c_str(),
-                        (writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    });
-    if (fd < 0) return Dos_Error_Of(errno);
-    struct stat st;
-    if (Retrying([&] { return Sys().fstat(fd, &st); }) != 0)
-      return Give_Up(fd, Dos_Error_Of(errno));
-    if (!S_ISREG(st.st_mode)) return Give_Up(fd, Dos_Access_Denied);
-    int flags = Retrying([&] { return Sys().fcntl(fd, F_GETFL, 0); });
-    if (flags < 0 || Retrying([&] { return Sys().fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); }) < 0)
-      return Give_Up(fd, Dos_Error_Of(errno));
-    opened_[fd] = host;
-    handle = fd;
-    return Dos_Ok;
-  }
-
-  std::map<int, std::string> opened_;  // the host path of every open handle
-};
-
-Host_File_Service host_files;
-File_Service* files_in_use = &host_files;
 
 }  // namespace
 
 int Get_Current_Dir(int drive, std::string& dir) {
-  if (drive != 0 && drive != 3) return Dos_Invalid_Drive;
+  if (drive < 0 || drive > 26) return Dos_Invalid_Drive;
   Dir_Place place;
-  if (int e = Current_Place(place)) return e;
-  dir = Dos_Text(place.dos);
+  if (int e = Current_Place(drive == 0 ? 0 : static_cast<char>('A' + drive - 1), place)) return e;
+  dir = Dos_Text(place);
   return Dos_Ok;
 }
 
 int Dos_Path_Of(std::string_view host_path, std::string& dos_path) {
   Dir_Place place;
   if (int e = Place_Of_Host(host_path, false, place)) return e;
-  dos_path = Dos_Text(place.dos);
+  dos_path = Dos_Text(place);
   return Dos_Ok;
 }
 
@@ -519,11 +220,9 @@ int Resolve_Dos_Path(std::string_view dos_path, std::string& host_path, uint8_t&
   if (e == nullptr) return Dos_File_Not_Found;
   if (e->kind == Entry_Kind::Other) return Dos_Access_Denied;
   host_path = place.host + e->host;
-  struct stat st;
-  if (Retrying([&] { return dos_detail::Calls().stat(host_path.c_str(), &st); }) != 0)
-    return Dos_Error_Of(errno);
-  if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
-  attr = Attributes_Of(AT_FDCWD, host_path.c_str(), e->host, st);
+  Entry_Kind kind = Entry_Kind::Other;
+  if (int error = dos_detail::Look_At(host_path, kind, attr)) return error;
+  if (kind == Entry_Kind::Other) return Dos_Access_Denied;
   return Dos_Ok;
 }
 
@@ -575,14 +274,14 @@ void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uin
   Dir_Table& t = *listing;
   size_t dots = t.root ? 0 : 2;
   if (entry < dots) {
-    Detail_Dots(t);
+    dos_detail::Detail_Dots(t);
     attr = Attr_Directory;
     time = entry == 0 ? t.self_time : t.parent_time;
     size = 0;
     return;
   }
   Dir_Entry& e = t.entries.at(entry - dots);
-  Detail(t, e);
+  dos_detail::Detail(t, e);
   attr = e.attr;
   time = e.time;
   size = e.size;
@@ -628,14 +327,15 @@ int Find_Next(Search_Rec& rec) {
 
 // ---- file services ----
 
+namespace {
+File_Service* files_in_use = nullptr;  // the host's
+}
+
 File_Service& The_Files() {
-  return *files_in_use;
+  return files_in_use != nullptr ? *files_in_use : Host_Files();
 }
 void Use_Files(File_Service* files) {
-  files_in_use = files != nullptr ? files : &host_files;
-}
-File_Service& Host_Files() {
-  return host_files;
+  files_in_use = files;
 }
 
 }  // namespace platform

@@ -1,0 +1,193 @@
+// The POSIX side of the DOS view: drive C: is the host root "/", directories read with readdir,
+// the details of an entry from stat.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_detail.h"
+#include "platform/posix/dos_calls.h"
+
+namespace platform {
+
+namespace dos_detail {
+namespace {
+// open(2) without a mode: these services never create a file.
+int Open_No_Mode(const char* path, int flags) {
+  return ::open(path, flags);
+}
+int Fcntl_Int(int fd, int command, int argument) {
+  return ::fcntl(fd, command, argument);
+}
+constexpr Host_Calls Real{Open_No_Mode, ::read,    ::write, ::lseek, ::fstat,
+                          ::stat,       Fcntl_Int, ::fsync, ::close};
+Host_Calls calls = Real;
+}  // namespace
+
+Host_Calls& Calls() {
+  return calls;
+}
+const Host_Calls& Real_Calls() {
+  return Real;
+}
+}  // namespace dos_detail
+
+Dir_Table::~Dir_Table() {
+  if (host_handle >= 0) close(static_cast<int>(host_handle));
+}
+
+namespace dos_detail {
+
+const char Host_Separator = '/';
+
+// Read-only when no write bit is set (so that chmod a-w protects a file even from root) or the
+// user may not write it; dot-files are hidden.
+uint8_t Attributes_Of(int dir_fd, const char* path, std::string_view name, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return Attr_Directory;
+  uint8_t attr = Attr_Archive;
+  if ((st.st_mode & 0222) == 0 ||
+      Retrying([&] { return faccessat(dir_fd, path, W_OK, AT_EACCESS); }) != 0)
+    attr |= Attr_Read_Only;
+  if (name[0] == '.') attr |= Attr_Hidden;
+  return attr;
+}
+
+
+namespace {
+
+void Take_Details(int dir_fd, Dir_Entry& e, const struct stat& st) {
+  e.attr = Attributes_Of(dir_fd, e.host.c_str(), e.host, st);
+  e.time = Dos_Time_Of(st.st_mtime);
+  e.size = e.kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
+  e.detailed = true;
+}
+
+int Dir_Fd(const Dir_Table& t) {
+  return static_cast<int>(t.host_handle);
+}
+
+}  // namespace
+
+void Detail(const Dir_Table& t, Dir_Entry& e) {
+  if (e.detailed) return;
+  struct stat st;
+  if (Retrying([&] { return fstatat(Dir_Fd(t), e.host.c_str(), &st, 0); }) == 0 &&
+      Kind_Of(st.st_mode) == e.kind) {
+    Take_Details(Dir_Fd(t), e, st);
+    return;
+  }
+  e.time = Dos_First_Time;
+  e.size = 0;
+  e.detailed = true;
+}
+
+void Detail_Dots(Dir_Table& t) {
+  if (t.dots_detailed || t.root) return;
+  struct stat st;
+  if (Retrying([&] { return fstatat(Dir_Fd(t), ".", &st, 0); }) == 0)
+    t.self_time = Dos_Time_Of(st.st_mtime);
+  if (Retrying([&] { return fstatat(Dir_Fd(t), "..", &st, 0); }) == 0)
+    t.parent_time = Dos_Time_Of(st.st_mtime);
+  t.dots_detailed = true;
+}
+
+// The kind of an entry comes from the directory itself where it says; links (followed) and
+// entries of unknown kind are looked at, and those whose target is missing are left out.
+int Read_Entries(const std::string& host_dir, bool keep_open, Dir_Table& table) {
+  DIR* dir = nullptr;
+  while ((dir = opendir(host_dir.c_str())) == nullptr && errno == EINTR) {
+  }
+  if (dir == nullptr) return Dos_Error_Of(errno, false);
+  struct Closer {
+    DIR* d;
+    ~Closer() { closedir(d); }
+  } closer{dir};
+  int fd = dirfd(dir);
+  table.entries.clear();
+  table.root = host_dir == "/";
+  table.host_dir = host_dir;
+  for (;;) {
+    errno = 0;
+    dirent* d = readdir(dir);
+    if (d == nullptr) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    std::string_view name = d->d_name;
+    if (name == "." || name == "..") continue;
+    Dir_Entry e;
+    e.host = name;
+    if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+      struct stat st;
+      if (Retrying([&] { return fstatat(fd, d->d_name, &st, 0); }) != 0) continue;
+      e.kind = Kind_Of(st.st_mode);
+      if (e.kind != Entry_Kind::Other) Take_Details(fd, e, st);  // looked at already
+    } else {
+      e.kind = d->d_type == DT_REG   ? Entry_Kind::File
+               : d->d_type == DT_DIR ? Entry_Kind::Directory
+                                     : Entry_Kind::Other;
+    }
+    if (!e.detailed) e.attr = Attributes_Before_Details(e.kind, name);
+    table.entries.push_back(std::move(e));
+  }
+  if (keep_open) {
+    table.host_handle = Retrying([&] { return fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+    if (table.host_handle < 0) return Dos_Error_Of(errno);
+  }
+  return Dos_Ok;
+}
+
+int Look_At(const std::string& host_path, Entry_Kind& kind, uint8_t& attr) {
+  struct stat st;
+  if (Retrying([&] { return Calls().stat(host_path.c_str(), &st); }) != 0)
+    return Dos_Error_Of(errno);
+  kind = Kind_Of(st.st_mode);
+  const size_t slash = host_path.rfind('/');
+  const std::string_view name =
+      std::string_view(host_path).substr(slash == std::string::npos ? 0 : slash + 1);
+  attr = kind == Entry_Kind::Other ? 0 : Attributes_Of(AT_FDCWD, host_path.c_str(), name, st);
+  return Dos_Ok;
+}
+
+bool Drive_Root(char letter, std::string& root) {
+  if (letter != 'C') return false;
+  root = "/";
+  return true;
+}
+
+bool Split_Host_Path(std::string_view host_path, char& drive,
+                     std::vector<std::string_view>& names) {
+  if (host_path.empty() || host_path[0] != '/') return false;
+  drive = 'C';
+  names.clear();
+  for (size_t i = 1; i <= host_path.size();) {
+    size_t j = std::min(host_path.find('/', i), host_path.size());
+    if (j > i) names.push_back(host_path.substr(i, j - i));
+    i = j + 1;
+  }
+  return true;
+}
+
+char Current_Drive() {
+  return 'C';
+}
+
+int Current_Host_Dir(char letter, std::string& dir) {
+  if (letter != 0 && letter != 'C') return Dos_Invalid_Drive;
+  std::vector<char> buf(PATH_MAX);
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return Dos_Path_Not_Found;
+    buf.resize(buf.size() * 2);
+  }
+  dir = buf.data();
+  return Dos_Ok;
+}
+
+}  // namespace dos_detail
+}  // namespace platform
