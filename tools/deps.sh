@@ -5,6 +5,8 @@
 #   tools/deps.sh test   that, plus the test, benchmark, fuzz and end-to-end tools
 #   tools/deps.sh stress that, plus gdb for the stress run's backtraces
 #   tools/deps.sh deb    that of run, plus what builds and checks the Debian package
+#   tools/deps.sh windows that of run, plus the MinGW-w64 cross compiler, wine to run the Windows
+#                        build's tests, GoogleTest's sources to build them with, and zip
 set -euo pipefail
 what=${1:-run}
 
@@ -23,6 +25,11 @@ if [ "$what" = test ] || [ "$what" = stress ]; then
 fi
 
 if [ "$what" = stress ]; then check gdb; fi
+if [ "$what" = windows ]; then
+  # wine: the 64-bit wine (wine64) and its launcher; bsdutils: script(1), the pseudo-terminal
+  # every Windows test runs in
+  for p in g++-mingw-w64-x86-64-posix wine wine64 googletest zip bsdutils; do check "$p"; done
+fi
 if [ "$what" = deb ]; then
   for p in dpkg-dev lintian; do check "$p"; done
 fi

@@ -1,0 +1,30 @@
+// What the process may still take on Windows: the commit charge the system still allows, the
+// address space left, and the limit of a job the process runs in, whichever is least.
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+
+#include "platform/memory_detail.h"
+
+namespace platform::memory_detail {
+
+int64_t Look_At_Limits() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return Unlimited;  // the allocation itself will tell
+  int64_t room = static_cast<int64_t>(std::min<DWORDLONG>(
+      std::min(status.ullAvailPageFile, status.ullAvailVirtual), Unlimited));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION job{};
+  PROCESS_MEMORY_COUNTERS_EX used{};
+  if (QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &job, sizeof job,
+                                nullptr) &&
+      (job.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_PROCESS_MEMORY) &&
+      K32GetProcessMemoryInfo(GetCurrentProcess(),
+                              reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&used), sizeof used))
+    room = std::min(room, static_cast<int64_t>(job.ProcessMemoryLimit) -
+                              static_cast<int64_t>(used.PrivateUsage));
+  return std::max<int64_t>(0, room - Reserve);
+}
+
+}  // namespace platform::memory_detail
