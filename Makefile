@@ -1,9 +1,20 @@
 # The two set-up commands of the README:
-#   make run    build (Release) and start the program in the current directory
+#   make run    build (Release) and start the program in the current directory (DIR=… elsewhere)
 #   make test   build and run every test, unit and end to end
 # Both install missing build dependencies first (tools/deps.sh).
 
+# The program (make run, demo, install) is built in BUILD, so build/korvelin is the one a user
+# starts; the tests (test, bench, stress, readme-screen) in a directory of their own, so that
+# switching between the two rebuilds nothing. A BUILD given to make names the test build too
+# (make test BUILD=build-asan SANITIZE=ON).
+ifdef BUILD
+TEST_BUILD ?= $(BUILD)
+else
+TEST_BUILD ?= build-test
+endif
 BUILD    ?= build
+# Where make run starts the program: the directory make was started from, unless given.
+DIR      ?= .
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
@@ -29,7 +40,7 @@ configure-release: deps-run
 
 run: configure-release
 	cmake --build $(BUILD) --target korvelin -j $(JOBS)
-	./$(BUILD)/korvelin
+	cd "$(DIR)" && "$(abspath $(BUILD))/korvelin"
 
 # The program in a fresh temporary directory of made-up game files (tools/demo.sh); it needs a
 # terminal, so no test target calls it.
@@ -37,25 +48,24 @@ demo: configure-release
 	cmake --build $(BUILD) --target korvelin korvelin-samples -j $(JOBS)
 	@tools/demo.sh $(BUILD)
 
-# The build type is named, so that a build directory left in Release by make run or make demo
-# is tested as always.
+# The build type is named, so that a build directory once used for Release is tested as always.
 configure-test: deps-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_TESTS=ON \
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_TESTS=ON \
 	  -DKORVELIN_BENCH=ON -DKORVELIN_WERROR=$(WERROR) -DKORVELIN_SANITIZE=$(SANITIZE) \
 	  $(CMAKE_ARGS) >/dev/null
 
 test: configure-test
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Rewrites the main screen in README.md from what the program draws (an end-to-end test checks it).
 readme-screen: configure-test
-	cmake --build $(BUILD) --target e2e_tests -j $(JOBS)
-	KORVELIN_UPDATE_README=1 ./$(BUILD)/e2e_tests --gtest_filter='Readme.*'
+	cmake --build $(TEST_BUILD) --target e2e_tests -j $(JOBS)
+	KORVELIN_UPDATE_README=1 ./$(TEST_BUILD)/e2e_tests --gtest_filter='Readme.*'
 
 bench: configure-test
-	cmake --build $(BUILD) -j $(JOBS)
-	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	@for b in $(TEST_BUILD)/bench_*; do echo "== $$b"; $$b; done
 
 install: configure-release
 	cmake --build $(BUILD) --target korvelin -j $(JOBS)
@@ -93,9 +103,9 @@ deps-stress:
 	@tools/deps.sh stress
 
 stress: configure-test deps-stress
-	cmake --build $(BUILD) --target korvelin exit_stress -j $(JOBS)
-	$(BUILD)/exit_stress --binary $(BUILD)/korvelin --runs $(STRESS_RUNS) --jobs $(STRESS_JOBS) \
-	  --load $(STRESS_LOAD) --out $(BUILD)/stress
+	cmake --build $(TEST_BUILD) --target korvelin exit_stress -j $(JOBS)
+	$(TEST_BUILD)/exit_stress --binary $(TEST_BUILD)/korvelin --runs $(STRESS_RUNS) \
+	  --jobs $(STRESS_JOBS) --load $(STRESS_LOAD) --out $(TEST_BUILD)/stress
 
 # Windows: korvelin.exe cross-built with MinGW-w64 (64-bit, static), and its zip; the tests run
 # under wine, each program in a pseudo-terminal of its own (tools/wine-run.sh). Built for size: a
@@ -118,4 +128,4 @@ windows-test: configure-windows
 	  tools/wine-run.sh $(WINDOWS_BUILD) $$t --gtest_brief=1; done
 
 clean:
-	rm -rf build build-*
+	rm -rf build build-* $(TEST_BUILD)

@@ -17,9 +17,10 @@ check() { have_pkg "$1" || need+=("$1"); }
 for p in cmake make g++ libncurses-dev; do check "$p"; done
 if [ "$what" = test ] || [ "$what" = stress ]; then
   # kitty-terminfo: xterm-kitty, the one terminal type of the end-to-end matrix that ncurses-base
-  # does not describe
+  # does not describe; bash-completion: the completion is tested with its helpers and without;
+  # groff-base: the man page is set as man sets it
   for p in libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev procps \
-    kitty-terminfo; do
+    kitty-terminfo bash-completion groff-base; do
     check "$p"
   done
 fi

@@ -2,34 +2,18 @@
 
 #include <cstdlib>
 
+#include "app/app_state.h"
 #include "app/frame.h"
+#include "app/game_files.h"
 #include "app/messages.h"
 #include "app/operations.h"
 #include "app/pick.h"
 #include "forms/date_texts.h"
 #include "forms/forms.h"
-#include "game/records.h"
 #include "game/version.h"
 #include "picker/line_editor.h"
 #include "picker/pick_file.h"
 #include "platform/console.h"
-
-namespace {
-struct App_State {
-  int16_t pick_result = 1;
-  KeyCode menu_key = 0;
-} state;
-}  // namespace
-
-int16_t PickResult() {
-  return state.pick_result;
-}
-void Set_PickResult(int16_t code) {
-  state.pick_result = code;
-}
-KeyCode MenuKey() {
-  return state.menu_key;
-}
 
 void Init_Application() {
   // Each module sets its own defaults, in this order.
@@ -41,8 +25,7 @@ void Init_Application() {
   Init_Picker();
   Init_Date_Texts();
   Init_Form_Engine();
-  state.pick_result = 1;
-  state.menu_key = 0;
+  Init_App_State();
 }
 
 void ShowMainMenu() {
@@ -65,9 +48,9 @@ void ShowNoteBox() {
 
 void Main_Key_Loop() {
   do {
-    state.menu_key = Get_Key();
+    Set_MenuKey(Get_Key());
     // A typed "╗" has F1's code, but a character is never a command.
-    const KeyCode command = Is_High_Char(state.menu_key) ? 0 : state.menu_key;
+    const KeyCode command = Is_High_Char(MenuKey()) ? 0 : MenuKey();
     // Pick and load first: each operation always works on the file chosen for it.
     switch (command) {
       case keys::F1:
@@ -86,7 +69,7 @@ void Main_Key_Loop() {
       default:
         break;
     }
-    if (state.pick_result == 0) {
+    if (PickResult() == 0) {
       switch (command) {
         case keys::F1:
           PrepareScenario();
@@ -101,7 +84,7 @@ void Main_Key_Loop() {
           break;
       }
     }
-  } while (state.menu_key != keys::Esc);
+  } while (MenuKey() != keys::Esc);
 }
 
 void Run_Korvelin() {

@@ -1,12 +1,15 @@
 // F3: players 3 and 4 are put back into a two-player e-mail game from the four numbers, with
 // every player's prestige modifier, the player who moves next and the turn.
+#include <array>
 #include <cstdint>
+#include <string_view>
 
+#include "app/game_files.h"
 #include "app/messages.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
 #include "forms/forms.h"
-#include "game/records.h"
+#include "game/operation_rules.h"
 #include "screen/screen.h"
 
 namespace {
@@ -22,9 +25,8 @@ void MakeEmlMulti() {
   Write_At(22, 15, Yellow, Blue, "Prestige modifier player 3 : ");
   Write_At(22, 16, Yellow, Blue, "Prestige modifier player 4 : ");
   Write_At(22, 18, Yellow, Blue, "Start player :      Turn : ");
-  uint8_t start_player = 1;
+  uint8_t start_player = Form_Start_Player;
 
-  GameFileBlocks& r = GameFileRecords;
   Create_Fields(10);
   Set_Colors(Yellow, Black, White, Blue, White, Red);
   // One ring in field order: up and left go back, down and right go on.
@@ -36,15 +38,11 @@ void MakeEmlMulti() {
   for (int id = 5; id <= 8; ++id) Add_Field(id, id - 1, id + 1, id - 1, id + 1, 51, id + 8);
   Add_Field(9, 8, 10, 8, 10, 37, 18);
   Add_Field(10, 9, 1, 9, 1, 49, 18);
-  Byte_Field(1, r.PlayerTable[2].code, "##", Code_Range.min, Code_Range.max);
-  Byte_Field(2, r.PlayerTable[2].flag, "##", Flag_Range.min, Flag_Range.max);
-  Byte_Field(3, r.PlayerTable[3].code, "##", Code_Range.min, Code_Range.max);
-  Byte_Field(4, r.PlayerTable[3].flag, "##", Flag_Range.min, Flag_Range.max);
-  for (int p = 0; p < 4; ++p)
-    Word_Field(5 + p, r.TurnPrestige.players[p].prestige, "#####", Prestige_Range.min,
-               Prestige_Range.max);
-  Byte_Field(9, start_player, "##", Start_Player_Range.min, Start_Player_Range.max);
-  Word_Field(10, r.TurnPrestige.turn, "##", Turn_Range.min, Turn_Range.max);
+  // The numbers, the start player and the turn in two-character cells, the prestige in five.
+  constexpr std::string_view Pictures[10] = {"##",    "##",    "##",    "##", "#####",
+                                             "#####", "#####", "#####", "##", "##"};
+  const std::array<BoundValue, 10> values = MakeEmlValues(start_player);
+  for (int id = 1; id <= 10; ++id) Bind_Field(id, values[id - 1], Pictures[id - 1]);
   Process_Input(1);
   // In memory whatever ended the form; only an accepted form reaches the file.
   ApplyToTurnState(start_player);

@@ -1,6 +1,7 @@
 #include "app/operation_parts.h"
 
 #include "app/frame.h"
+#include "forms/forms.h"
 #include "screen/screen.h"
 
 void OpenOperationWindow(int slot, int bottom, std::string_view title, std::string_view keys) {
@@ -20,4 +21,13 @@ void DrawNumberBox(int top) {
   for (int column : {36, 39, 42}) Write_At(column, top, White, Blue, "┬"_cp);
   for (int column : {36, 39, 42}) Write_At(column, top + 2, White, Blue, "┴"_cp);
   for (int column : {36, 39, 42}) Write_At(column, top + 1, White, Blue, "│"_cp);
+}
+
+void Bind_Field(int id, const BoundValue& value, std::string_view picture) {
+  const ValueRange r = value.range;
+  if (value.byte != nullptr) {
+    Byte_Field(id, *value.byte, picture, static_cast<uint8_t>(r.min), static_cast<uint8_t>(r.max));
+  } else {
+    Word_Field(id, *value.word, picture, r.min, r.max);
+  }
 }

@@ -1,5 +1,5 @@
 // Pieces the three operations share: the player count, its line, the box of the four numbers
-// (the wait for Esc is in messages.h).
+// and a form field on a bound value (the wait for Esc is in messages.h).
 #pragma once
 
 #include <cstdint>
@@ -15,3 +15,5 @@ void ShowPlayerCount(uint8_t count);
 // The frame of the four two-character number cells, rows top to top + 2; the cells start at
 // columns 34, 37, 40 and 43 of row top + 1.
 void DrawNumberBox(int top);
+// The form's field `id` edits the bound value, shown by `picture`, within its range.
+void Bind_Field(int id, const BoundValue& value, std::string_view picture);

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-#include "app/app.h"
+#include "app/app_state.h"
 #include "app/frame.h"
-#include "game/records.h"
 #include "picker/pick_file.h"
 #include "screen/screen.h"
 

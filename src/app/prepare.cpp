@@ -1,9 +1,9 @@
 // F1: a three- or four-player scenario becomes a two-player one. The codes of players 3 and 4
 // are cleared in the file, and the four numbers that bring them back are shown to the user.
+#include "app/game_files.h"
 #include "app/messages.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
-#include "game/records.h"
 #include "screen/screen.h"
 
 namespace {
@@ -25,9 +25,8 @@ void PrepareScenario() {
     Write_At(22, 14, Yellow, Blue, "They are also to be used when making");
     Write_At(22, 15, Yellow, Blue, "the EML file - so remember them.");
     DrawNumberBox(16);
-    const FourNumbers numbers = NumbersOfPlayers3And4();
+    const FourNumbers numbers = TakeOutPlayers3And4();
     for (int i = 0; i < 4; ++i) Write_At(34 + 3 * i, 17, White, Blue, Int_To_Str(numbers[i]));
-    ClearPlayers3And4();
     SaveScenario();
   }
   WaitForEsc();

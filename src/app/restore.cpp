@@ -1,10 +1,12 @@
 // F2: the four numbers that Prepare showed are typed back into a prepared (two-player)
 // scenario, which then has its players 3 and 4 again.
+#include <array>
+
+#include "app/game_files.h"
 #include "app/messages.h"
 #include "app/operation_parts.h"
 #include "app/operations.h"
 #include "forms/forms.h"
-#include "game/records.h"
 #include "screen/screen.h"
 
 namespace {
@@ -15,11 +17,12 @@ void RestoreScenario() {
   OpenOperationWindow(Window_Slot, 19, " Restore scenario ", " ESC:Return F10:Use ");
   const uint8_t count = PlayerCount();
   ShowPlayerCount(count);
-  if (count >= 3) {
+  const RestoreCheck check = CheckRestore(count);
+  if (check == RestoreCheck::Already_Multiplayer) {
     Write_At(22, 11, Yellow, Blue, "This scenario can not be restored, as");
     Write_At(22, 12, Yellow, Blue, "it is already a multiplayer scenario.");
   }
-  if (!CanRestore(count)) {
+  if (check != RestoreCheck::Can_Restore) {
     WaitForEsc();
     Restore_Screen(Window_Slot);
     return;
@@ -27,8 +30,6 @@ void RestoreScenario() {
   Write_At(22, 11, Yellow, Blue, "Input the 4 numbers.");
   DrawNumberBox(12);
 
-  PlayerRecord& p3 = GameFileRecords.PlayerTable[2];
-  PlayerRecord& p4 = GameFileRecords.PlayerTable[3];
   Create_Fields(4);
   Set_Colors(Yellow, Black, Yellow, Blue, Yellow, Red);
   // The four cells in a ring: up and left go back, down and right go on.
@@ -37,10 +38,8 @@ void RestoreScenario() {
   Add_Field(2, 1, 3, 1, 3, 37, 13);
   Add_Field(3, 2, 4, 2, 4, 40, 13);
   Add_Field(4, 3, 1, 3, 1, 43, 13);
-  Byte_Field(1, p3.code, "##", Code_Range.min, Code_Range.max);
-  Byte_Field(2, p3.flag, "##", Flag_Range.min, Flag_Range.max);
-  Byte_Field(3, p4.code, "##", Code_Range.min, Code_Range.max);
-  Byte_Field(4, p4.flag, "##", Flag_Range.min, Flag_Range.max);
+  const std::array<BoundValue, 4> values = RestoreValues();
+  for (int id = 1; id <= 4; ++id) Bind_Field(id, values[id - 1], "##");
   Process_Input(1);
   Cursor_Off();
   const KeyCode last = LastInputKey();

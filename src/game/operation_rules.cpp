@@ -27,13 +27,6 @@ FourNumbers NumbersOfPlayers3And4() {
   return {Player(3).code, Player(3).flag, Player(4).code, Player(4).flag};
 }
 
-void SetNumbersOfPlayers3And4(const FourNumbers& numbers) {
-  Player(3).code = numbers[0];
-  Player(3).flag = numbers[1];
-  Player(4).code = numbers[2];
-  Player(4).flag = numbers[3];
-}
-
 uint8_t PlayerCount() {
   uint8_t count = 0;
   for (const PlayerRecord& p : GameFileRecords.PlayerTable) count += p.code != 0;
@@ -44,13 +37,43 @@ bool CanPrepare(uint8_t count) {
   return count >= 3;
 }
 
-void ClearPlayers3And4() {
+FourNumbers TakeOutPlayers3And4() {
+  const FourNumbers numbers = NumbersOfPlayers3And4();
   Player(3).code = 0;
   Player(4).code = 0;
+  return numbers;
 }
 
-bool CanRestore(uint8_t count) {
-  return count == 2;
+RestoreCheck CheckRestore(uint8_t count) {
+  if (count >= 3) return RestoreCheck::Already_Multiplayer;
+  return count == 2 ? RestoreCheck::Can_Restore : RestoreCheck::Not_Prepared;
+}
+
+void BoundValue::Store(int64_t value) const {
+  if (byte != nullptr) *byte = static_cast<uint8_t>(value);
+  if (word != nullptr) *word = static_cast<uint16_t>(value);
+}
+
+std::array<BoundValue, 4> RestoreValues() {
+  return {{{&Player(3).code, nullptr, Code_Range},
+           {&Player(3).flag, nullptr, Flag_Range},
+           {&Player(4).code, nullptr, Code_Range},
+           {&Player(4).flag, nullptr, Flag_Range}}};
+}
+
+std::array<BoundValue, 10> MakeEmlValues(uint8_t& start_player) {
+  const std::array<BoundValue, 4> numbers = RestoreValues();
+  PrestigeEntry* prestige = GameFileRecords.TurnPrestige.players;
+  return {{numbers[0],
+           numbers[1],
+           numbers[2],
+           numbers[3],
+           {nullptr, &prestige[0].prestige, Prestige_Range},
+           {nullptr, &prestige[1].prestige, Prestige_Range},
+           {nullptr, &prestige[2].prestige, Prestige_Range},
+           {nullptr, &prestige[3].prestige, Prestige_Range},
+           {&start_player, nullptr, Start_Player_Range},
+           {nullptr, &GameFileRecords.TurnPrestige.turn, Turn_Range}}};
 }
 
 void ApplyToTurnState(uint8_t start_player) {

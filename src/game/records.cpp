@@ -1,71 +1,30 @@
 // Loading and saving the game-file records, one checked file step at a time.
 #include "game/records.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/signal_hold.h"
+#include "platform/utf8.h"
 
 GameFileBlocks GameFileRecords{};
-CountedString CurrentFileName;
 
 namespace {
-// The file the last load read: a save writes into that file only.
+// The file the last load read, and its blocks as read: a save writes into that file only, and
+// only while the bytes it changes still hold what was loaded.
 struct Loaded_File {
   bool known = false;
   platform::File_Identity id;
+  GameFileBlocks blocks{};
 } loaded;
-
-// How the command line names its file and hears of a failed step; unset for the screen program.
-struct Host_Naming {
-  bool by_host_path = false;
-  std::string host_path;
-  platform::Open_Mode mode = platform::Open_Mode::Read_Write;
-  FileErrorReport report = nullptr;
-} naming;
 }  // namespace
 
 void InitGameFileRecords() {
   GameFileRecords = GameFileBlocks{};
   loaded = Loaded_File{};
-  naming = Host_Naming{};
-}
-
-void NameGameFileByHostPath(std::string host_path, platform::Open_Mode mode) {
-  naming.by_host_path = true;
-  naming.host_path = std::move(host_path);
-  naming.mode = mode;
-}
-
-void ReportFileErrorsTo(FileErrorReport report) {
-  naming.report = report;
 }
 
 namespace {
-
-// A path as it goes into the report: DOS names are plain ASCII; any other byte (typed by the
-// user) is shown as '?', so that nothing in a name can act as a terminal control sequence.
-std::string Shown(std::string_view path) {
-  std::string out(path);
-  for (char& c : out)
-    if (c < 32 || c > 126) c = '?';
-  return out;
-}
-
-// The report of a failed file step. The real terminal is put back first so that the report
-// stands on the normal screen and the shell is usable afterwards.
-[[noreturn]] void Runtime_Error(int code, const std::string& place) {
-  if (naming.report != nullptr) naming.report(code, place);
-  platform::Console& console = platform::The_Console();
-  console.Restore();
-  std::printf("Runtime error %d at %s.\n", code, place.c_str());
-  std::fflush(stdout);
-  console.Exit(code);
-  std::_Exit(code);  // not reached: Exit ends the program (or, in tests, throws)
-}
 
 // One block of the records and its name in the report.
 struct Block {
@@ -85,95 +44,153 @@ const Block Email_Blocks[] = {{R.EmlHead, sizeof R.EmlHead, "e-mail game head"},
 // And the one at Eml_Prestige_Offset.
 const Block Prestige_Block = {&R.TurnPrestige, sizeof R.TurnPrestige, "turn and prestige block"};
 
-// The file named by CurrentFileName, open for one load or save; every step is checked.
+// One load or save of a game file. Every step is checked; after the first that fails the others
+// do nothing, and the file is closed as the object goes.
 class Game_File {
  public:
-  // `what` is "the scenario" or "the e-mail game".
-  // A load notes which file the name opened; a save goes back to that very file, so that the
-  // blocks of one file never land in another that has taken its DOS name since, and an alias
-  // that moved does not lose the file either.
-  Game_File(const char* what, bool saving)
-      : what_(what),
+  Game_File(GameFileKind kind, const GameFileName& file, bool saving, FailedStepStop stop)
+      : noun_(kind == GameFileKind::Scenario ? "scenario" : "e-mail game"),
+        what_("the " + noun_),
         saving_(saving),
-        name_(naming.by_host_path ? "the file" : Shown(CurrentFileName)),
-        opening_("opening " + name_ + (saving_ ? " to save " : " to load ") + what_) {
+        stop_(stop),
+        // A DOS path is plain ASCII; any other byte was typed by the user.
+        name_(file.host_path ? "the file"
+                             : platform::Printable_Name(file.path, platform::Name_Text::Ascii)) {
+    const std::string opening = "opening " + name_ + (saving_ ? " to save " : " to load ") + what_;
     int handle = -1;
     if (saving_ && loaded.known) {
-      Check(Files().Open_Again(loaded.id, handle), opening_);
-      handle_ = handle;
+      Check(Files().Open_Again(loaded.id, handle), opening);
+      if (Ok()) handle_ = handle;
       return;
     }
-    const platform::Open_Mode mode = saving_ ? platform::Open_Mode::Read_Write : naming.mode;
-    Check(naming.by_host_path ? Files().Open_Host_Path(naming.host_path, mode, handle)
-                              : Files().Open(CurrentFileName, handle),
-          opening_);
+    const platform::Open_Mode mode = saving_ ? platform::Open_Mode::Read_Write : file.mode;
+    Check(file.host_path ? Files().Open_Host_Path(file.path, mode, handle)
+                         : Files().Open(file.path, handle),
+          opening);
+    if (!Ok()) return;
     handle_ = handle;
-    platform::File_Identity id;
-    Check(Files().Identity(handle_, id), opening_);
-    if (!saving_) loaded = Loaded_File{true, id};
+    if (!saving_) Check(Files().Identity(handle_, opened_), opening);
   }
 
+  // What a load opened: known to a save once the load has read every block.
+  const platform::File_Identity& Opened() const { return opened_; }
+  // After a failed step only, also when the stop leaves by throwing (as a test's console does
+  // to end the program): the file and its lock are let go.
+  ~Game_File() {
+    if (handle_ >= 0) Files().Close(handle_);
+  }
+  Game_File(const Game_File&) = delete;
+  Game_File& operator=(const Game_File&) = delete;
+
   void Read(const Block& b) {
+    if (!Ok()) return;
     int done = 0;
     std::string place = std::string("reading the ") + b.name + " of " + name_;
     Check(Files().Read(handle_, b.data, b.size, done), place);
-    if (done < b.size) Runtime_Error(platform::Dos_Short_Read, place);
+    if (Ok() && done < b.size) Fail(platform::Dos_Short_Read, place);
   }
 
-  void Write(const Block& b) {
-    int done = 0;
-    std::string place = std::string("writing the ") + b.name + " of " + name_;
-    Check(Files().Write(handle_, b.data, b.size, done), place);
-    if (done < b.size) Runtime_Error(platform::Dos_Short_Write, place);
-  }
-
-  // A save writes its blocks in place only: into a file that another program has cut shorter
-  // than their end since the load, it would write past the end and change the file's length.
+  // A save changes the file's blocks only, and keeps its length: into a file that another
+  // program has cut shorter than their end since the load, it writes nothing.
   void Require_Length(int64_t end) {
+    if (!Ok()) return;
     int64_t length = 0;
     std::string place = "checking the length of " + name_ + " before saving " + what_;
     Check(Files().Length(handle_, length), place);
-    if (length < end) Runtime_Error(platform::Dos_Short_Read, place);
+    if (Ok() && length < end) Fail(platform::Dos_Short_Read, place);
+  }
+
+  // The blocks, all or nothing (see File_Service::Save), each checked against its bytes as
+  // loaded; with nothing loaded (a save that no load came before) none is checked.
+  void Save_Blocks(const std::vector<BlockPlace>& layout) {
+    if (!Ok()) return;
+    std::vector<platform::Save_Span> spans;
+    const auto* now = reinterpret_cast<const uint8_t*>(&GameFileRecords);
+    const auto* before = reinterpret_cast<const uint8_t*>(&loaded.blocks);
+    for (const BlockPlace& b : layout)
+      spans.push_back({b.file_offset, loaded.known ? before + b.records_offset : nullptr,
+                       now + b.records_offset, b.size});
+    platform::Save_Step step = platform::Save_Step::Checking;
+    const int code = Files().Save(handle_, spans, step);
+    saved_ = code == platform::Dos_Ok                          ? Saved::All
+             : step == platform::Save_Step::Flushing_Directory ? Saved::Perhaps
+                                                               : Saved::Nothing;
+    Check(code, Save_Step_Text(step));
   }
 
   void Seek(int64_t offset) {
+    if (!Ok()) return;
     Check(Files().Seek(handle_, offset),
           "positioning to offset " + std::to_string(offset) + " in " + name_);
   }
 
-  void Flush() { Check(Files().Flush(handle_), "flushing " + name_ + " to disk"); }
-
   void Close() {
+    if (!Ok()) return;
     const int handle = handle_;
     handle_ = -1;
     Check(Files().Close(handle),
           "closing " + name_ + (saving_ ? " after saving " : " after loading ") + what_);
   }
 
+  FileResult Result() const {
+    FileResult r = result_;
+    r.saved = saved_;
+    return r;
+  }
+
  private:
   static platform::File_Service& Files() { return platform::The_Files(); }
-  void Check(int code, const std::string& place) const {
+  bool Ok() const { return result_.Ok(); }
+  void Check(int code, const std::string& place) {
     // A failing device is named by the operation it stops: every step of a save is a write
     // fault, every step of a load a read fault.
     if (code == platform::Dos_Read_Fault || code == platform::Dos_Write_Fault)
       code = saving_ ? platform::Dos_Write_Fault : platform::Dos_Read_Fault;
-    if (code != platform::Dos_Ok) Runtime_Error(code, place);
+    if (code != platform::Dos_Ok) Fail(code, place);
+  }
+  std::string Save_Step_Text(platform::Save_Step step) const {
+    using platform::Save_Step;
+    switch (step) {
+      case Save_Step::Checking:
+        return "checking that " + name_ + " still holds " + what_ + " as it was loaded";
+      case Save_Step::Other_Names:
+        return "checking that " + name_ + " has no other names (hard links)";
+      case Save_Step::Creating:
+        return "creating the new copy of " + name_ + " in its directory";
+      case Save_Step::Keeping_Owner:
+        return "giving the new copy of " + name_ + " the file's owner and mode";
+      case Save_Step::Writing:
+        return "writing the new copy of " + name_;
+      case Save_Step::Flushing:
+        return "flushing the new copy of " + name_ + " to disk";
+      case Save_Step::Replacing:
+        return "replacing " + name_ + " by its new copy";
+      case Save_Step::Flushing_Directory:
+        return "flushing the directory of " + name_ + " to disk";
+    }
+    return "saving " + name_;
   }
 
-  std::string what_;
-  bool saving_;
-  std::string name_;
-  std::string opening_;
-  int handle_ = -1;
+  void Fail(int code, std::string place) {
+    // A failed save says what the file holds: a save is all or nothing.
+    if (saving_)
+      place += saved_ == Saved::Nothing   ? std::string(", nothing written")
+               : saved_ == Saved::Perhaps ? ", the new " + noun_ + " may not be on the disk yet"
+                                          : ", the new " + noun_ + " is on the disk";
+    result_ = FileResult{code, place, saved_};
+    if (stop_ == nullptr) return;
+    stop_(result_);
+  }
 
-  // A report that returns to its caller by throwing leaves the file open; it is closed as the
-  // step unwinds, from the constructor too.
-  struct Close_On_Unwind {
-    const int& handle;
-    ~Close_On_Unwind() {
-      if (handle >= 0 && naming.report != nullptr) Files().Close(handle);
-    }
-  } closing_{handle_};
+  std::string noun_, what_;
+  bool saving_;
+  FailedStepStop stop_;
+  std::string name_;
+  int handle_ = -1;
+  platform::File_Identity opened_;
+  FileResult result_;
+  using Saved = FileResult::Saved;
+  Saved saved_ = Saved::Nothing;
 };
 
 std::vector<BlockPlace> Layout_Of(std::initializer_list<Block> from_start, const Block* more) {
@@ -193,45 +210,37 @@ std::vector<BlockPlace> Layout_Of(std::initializer_list<Block> from_start, const
   return places;
 }
 
-constexpr const char* Scenario = "the scenario";
-constexpr const char* Email_Game = "the e-mail game";
-
 }  // namespace
 
-void LoadScenario() {
-  Game_File file(Scenario, false);
-  for (const Block& b : Scenario_Blocks) file.Read(b);
+FileResult LoadGameFile(GameFileKind kind, const GameFileName& name, FailedStepStop stop) {
+  loaded.known = false;  // a save after a failed load has no file to go back to
+  Game_File file(kind, name, false, stop);
+  if (kind == GameFileKind::Scenario) {
+    for (const Block& b : Scenario_Blocks) file.Read(b);
+  } else {
+    for (const Block& b : Email_Blocks) file.Read(b);
+    file.Seek(Eml_Prestige_Offset);
+    file.Read(Prestige_Block);
+  }
   file.Close();
+  if (file.Result().Ok()) loaded = Loaded_File{true, file.Opened(), GameFileRecords};
+  return file.Result();
 }
 
-void LoadEmailGame() {
-  Game_File file(Email_Game, false);
-  for (const Block& b : Email_Blocks) file.Read(b);
-  file.Seek(Eml_Prestige_Offset);
-  file.Read(Prestige_Block);
-  file.Close();
-}
-
-// A save runs with the ending signals held, so that none lands between two writes of a file;
-// it reaches the disk before the file is closed.
-void SaveScenario() {
+// A save runs with the ending signals held, so that none ends the program before it has
+// cleaned up after itself; it is on the disk before the file is closed.
+FileResult SaveGameFile(GameFileKind kind, const GameFileName& name, FailedStepStop stop) {
   platform::Hold_Signals hold;
-  Game_File file(Scenario, true);
-  file.Require_Length(sizeof R.ScenarioHeader + sizeof R.PlayerTable);
-  for (const Block& b : Scenario_Blocks) file.Write(b);
-  file.Flush();
+  Game_File file(kind, name, true, stop);
+  if (kind == GameFileKind::Scenario) {
+    file.Require_Length(sizeof R.ScenarioHeader + sizeof R.PlayerTable);
+    file.Save_Blocks(ScenarioLayout());
+  } else {
+    file.Require_Length(Eml_Prestige_Offset + sizeof R.TurnPrestige);
+    file.Save_Blocks(EmailGameLayout());
+  }
   file.Close();
-}
-
-void SaveEmailGame() {
-  platform::Hold_Signals hold;
-  Game_File file(Email_Game, true);
-  file.Require_Length(Eml_Prestige_Offset + sizeof R.TurnPrestige);
-  for (const Block& b : Email_Blocks) file.Write(b);
-  file.Seek(Eml_Prestige_Offset);
-  file.Write(Prestige_Block);
-  file.Flush();
-  file.Close();
+  return file.Result();
 }
 
 std::vector<BlockPlace> ScenarioLayout() {

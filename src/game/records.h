@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/counted_string.h"
 #include "platform/dos.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -74,32 +74,54 @@ inline constexpr int64_t Eml_Prestige_Offset = 11642;
 
 // Zero at start; a load overwrites the blocks it reads.
 extern GameFileBlocks GameFileRecords;
-// The full DOS path of the file the last pick returned (the application keeps it).
-extern CountedString CurrentFileName;
 
-void InitGameFileRecords();  // all blocks zero
+void InitGameFileRecords();  // all blocks zero, nothing loaded
 
-// Each reads or writes the file named by CurrentFileName. A failed step ends the program with
-// "Runtime error N at <place>." on standard output and N as the exit code. A save whose name now
-// opens another file than the last load read ends so too, with 2, and writes nothing.
-void LoadScenario();
-void LoadEmailGame();
-void SaveScenario();
-void SaveEmailGame();
+enum class GameFileKind { Scenario, Email_Game };
 
-// ---- for the command line, which names files by host path and has no screen ----
+// How a load or save ended: code 0, or the DOS error number and the step that failed ("reading
+// the player table of C:\GAMES\X.SCN").
+struct FileResult {
+  int code = platform::Dos_Ok;
+  std::string step;
+  // What the file holds after a save: a save is all or nothing, but a failure after the new
+  // result took the file's place (flushing the directory, closing) leaves it there.
+  enum class Saved : uint8_t { Nothing, Perhaps, All } saved = Saved::Nothing;
+  bool Ok() const { return code == platform::Dos_Ok; }
+};
 
-// From now until InitGameFileRecords, the loads and saves name the file by this host path
-// instead of CurrentFileName; a load opens it by `mode` (a save always reads and writes, and
-// goes back to the very file loaded). The reports then say "the file" where a path would stand.
-void NameGameFileByHostPath(std::string host_path, platform::Open_Mode mode);
+// The file a load or save opens. By DOS path it is named by that path in the steps; by host
+// path (the command line) it is opened by `mode` and named "the file".
+struct GameFileName {
+  std::string path;
+  bool host_path = false;
+  platform::Open_Mode mode = platform::Open_Mode::Read_Write;
+};
+inline GameFileName DosGameFile(std::string_view dos_path) {
+  return {std::string(dos_path), false, platform::Open_Mode::Read_Write};
+}
+inline GameFileName HostGameFile(std::string_view host_path, platform::Open_Mode mode) {
+  return {std::string(host_path), true, mode};
+}
 
-// Receives a failed file step instead of the run-time error report: the error number and the
-// step ("reading the player table of the file"). It must not return: it throws or ends the
-// program. A file it leaves open is closed as the step's load or save unwinds. Until
-// InitGameFileRecords.
-using FileErrorReport = void (*)(int code, const std::string& step);
-void ReportFileErrorsTo(FileErrorReport report);
+// Called at a failed step while the file is still open, before anything else is done: the
+// full-screen program stops there at once. When there is none, or it returns, the file is
+// closed and the failure returned.
+using FailedStepStop = void (*)(const FileResult& failed);
+
+// Every step of a load or save is checked; the first that fails ends it, and no step follows.
+// A save writes into the very file the last load read, whatever its name opens now, so that
+// the blocks of one file never land in another that has taken its name since; it opens `file`
+// only when nothing was loaded. A save is all or nothing: under the file's lock it writes only
+// if the file is still the one loaded (32 otherwise) and still reaches the blocks' end (100),
+// and only if the bytes it changes still hold what was loaded (32); the file then holds every
+// old byte or the whole new result, on the disk before the save ends (File_Service::Save). A
+// failed save's step says which: "…, nothing written" or "…, may not be on the disk yet". It
+// runs with the ending signals held.
+[[nodiscard]] FileResult LoadGameFile(GameFileKind kind, const GameFileName& file,
+                                      FailedStepStop stop = nullptr);
+[[nodiscard]] FileResult SaveGameFile(GameFileKind kind, const GameFileName& file,
+                                      FailedStepStop stop = nullptr);
 
 // Where the blocks of a scenario or an e-mail game stand, in file order: the file offset, the
 // offset of the same bytes in GameFileBlocks, and their count.

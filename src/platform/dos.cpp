@@ -16,6 +16,11 @@ using dos_detail::Ascii_Upper;
 
 namespace dos_detail {
 
+int& Save_Lock_Wait() {
+  static int wait = Save_Lock_Wait_Ms;
+  return wait;
+}
+
 int32_t Saturated_Size(int64_t size) {
   return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
 }
@@ -174,7 +179,6 @@ int Resolve_Dir(std::string_view text, Dir_Place& place) {
   }
   return Dos_Ok;
 }
-
 
 }  // namespace
 

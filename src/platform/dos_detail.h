@@ -54,6 +54,10 @@ inline char Ascii_Upper(char c) {
 
 int32_t Saturated_Size(int64_t size);
 
+// How long Open_Again and a held open wait for another program's save (Save_Lock_Wait_Ms
+// unless a test makes it shorter).
+int& Save_Lock_Wait();
+
 // What the name and the kind of an entry tell of its attributes: dot-files are hidden.
 uint8_t Attributes_Before_Details(Entry_Kind kind, std::string_view name);
 
@@ -80,8 +84,7 @@ int Look_At(const std::string& host_path, Entry_Kind& kind, uint8_t& attr);
 bool Drive_Root(char letter, std::string& root);
 // An absolute host path as its drive letter and its names ("." and empty names left out);
 // false when it is not an absolute path on a drive.
-bool Split_Host_Path(std::string_view host_path, char& drive,
-                     std::vector<std::string_view>& names);
+bool Split_Host_Path(std::string_view host_path, char& drive, std::vector<std::string_view>& names);
 // The letter of the current drive.
 char Current_Drive();
 // The current directory of a drive as a host path (letter 0: the current drive). 15 when the

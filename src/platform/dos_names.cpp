@@ -9,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_detail.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -97,19 +98,6 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-// The bytes of one UTF-8 sequence starting at s[i], or 1 for a byte that starts none.
-size_t Utf8_Length(std::string_view s, size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  size_t n = b >= 0xC2 && b <= 0xDF   ? 2
-             : b >= 0xE0 && b <= 0xEF ? 3
-             : b >= 0xF0 && b <= 0xF4 ? 4
-                                      : 1;
-  if (i + n > s.size()) return 1;
-  for (size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  return n;
-}
-
 // Upper case, every byte DOS cannot hold made one '_' (a UTF-8 sequence counts as one).
 std::string Alias_Field(std::string_view s) {
   std::string out;
@@ -120,7 +108,8 @@ std::string Alias_Field(std::string_view s) {
       ++i;
     } else {
       out += '_';
-      i += Utf8_Length(s, i);
+      const int length = Utf8_At(s.substr(i)).length;
+      i += length > 0 ? static_cast<size_t>(length) : 1;
     }
   }
   return out;

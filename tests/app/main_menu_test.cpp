@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/messages.h"
 #include "app_fixture.h"
 #include "platform/cp437.h"

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "app/app_state.h"
+#include "app/game_files.h"
 #include "app_fixture.h"
 #include "game/records.h"
 #include "support/temp_dir.h"

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "app/app_state.h"
 #include "app_fixture.h"
 #include "game/records.h"
 #include "picker/pick_file.h"

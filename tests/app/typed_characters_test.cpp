@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app_fixture.h"
 #include "game/records.h"
 #include "picker/picker_internal.h"

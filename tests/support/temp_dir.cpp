@@ -1,8 +1,8 @@
 #include "support/temp_dir.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <iterator>
 #include <random>
 #include <stdexcept>

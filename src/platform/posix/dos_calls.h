@@ -2,18 +2,21 @@
 // its own in to make a call fail. Not for use outside platform/.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <string_view>
 
 #include "platform/dos_detail.h"
 
 namespace platform::dos_detail {
 
-// `open` never creates, so it takes no mode.
+// `open` never creates, so it takes no mode; only a save's new copy is created, by `create_at`,
+// always new (O_EXCL). A test may also slow a call down.
 struct Host_Calls {
   int (*open)(const char* path, int flags);
   ssize_t (*read)(int fd, void* buffer, size_t count);
@@ -24,6 +27,15 @@ struct Host_Calls {
   int (*fcntl)(int fd, int command, int argument);
   int (*fsync)(int fd);
   int (*close)(int fd);
+  // The save's own calls.
+  int (*lock)(int fd, int command, struct flock* lock);  // fcntl's open-file-description locks
+  int (*create_at)(int dir_fd, const char* name, int flags, mode_t mode);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
+  int (*fchmod)(int fd, mode_t mode);
+  int (*renameat)(int from_dir, const char* from, int to_dir, const char* to);
+  int (*unlinkat)(int dir_fd, const char* name, int flags);
+  char* (*realpath)(const char* path, char* resolved);
+  int (*nanosleep)(const struct timespec* wait, struct timespec* left);  // between lock tries
 };
 Host_Calls& Calls();
 const Host_Calls& Real_Calls();

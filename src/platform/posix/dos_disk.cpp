@@ -25,8 +25,15 @@ int Open_No_Mode(const char* path, int flags) {
 int Fcntl_Int(int fd, int command, int argument) {
   return ::fcntl(fd, command, argument);
 }
-constexpr Host_Calls Real{Open_No_Mode, ::read,    ::write, ::lseek, ::fstat,
-                          ::stat,       Fcntl_Int, ::fsync, ::close};
+int Fcntl_Lock(int fd, int command, struct flock* lock) {
+  return ::fcntl(fd, command, lock);
+}
+int Open_At(int dir_fd, const char* name, int flags, mode_t mode) {
+  return ::openat(dir_fd, name, flags, mode);
+}
+constexpr Host_Calls Real{Open_No_Mode, ::read,     ::write,    ::lseek,    ::fstat,    ::stat,
+                          Fcntl_Int,    ::fsync,    ::close,    Fcntl_Lock, Open_At,    ::fchown,
+                          ::fchmod,     ::renameat, ::unlinkat, ::realpath, ::nanosleep};
 Host_Calls calls = Real;
 }  // namespace
 
@@ -57,7 +64,6 @@ uint8_t Attributes_Of(int dir_fd, const char* path, std::string_view name, const
   if (name[0] == '.') attr |= Attr_Hidden;
   return attr;
 }
-
 
 namespace {
 

@@ -25,7 +25,7 @@ bool Drive_Present(char letter) {
 }
 
 char Upper_Letter(wchar_t c) {
-  return c >= L'a' && c <= L'z' ? static_cast<char>(c - L'a' + 'A')
+  return c >= L'a' && c <= L'z'   ? static_cast<char>(c - L'a' + 'A')
          : c >= L'A' && c <= L'Z' ? static_cast<char>(c)
                                   : 0;
 }
@@ -78,13 +78,12 @@ int Read_Entries(const std::string& host_dir, bool /*keep_open*/, Dir_Table& tab
     } else {
       e.kind = d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? Entry_Kind::Directory
                : d.dwFileAttributes & FILE_ATTRIBUTE_DEVICE  ? Entry_Kind::Other
-                                                              : Entry_Kind::File;
+                                                             : Entry_Kind::File;
       e.attr = win::Dos_Attributes(d.dwFileAttributes);
       e.time = win::Dos_Time_Of_File_Time(d.ftLastWriteTime);
-      e.size = e.kind == Entry_Kind::File
-                   ? Saturated_Size(static_cast<int64_t>(uint64_t{d.nFileSizeHigh} << 32 |
-                                                         d.nFileSizeLow))
-                   : 0;
+      e.size = e.kind == Entry_Kind::File ? Saturated_Size(static_cast<int64_t>(
+                                                uint64_t{d.nFileSizeHigh} << 32 | d.nFileSizeLow))
+                                          : 0;
       e.detailed = true;
     }
     table.entries.push_back(std::move(e));
@@ -166,8 +165,8 @@ int Current_Host_Dir(char letter, std::string& dir) {
   }
   std::vector<wchar_t> full(MAX_PATH);
   for (;;) {
-    DWORD n = GetFullPathNameW(drive_path.c_str(), static_cast<DWORD>(full.size()), full.data(),
-                               nullptr);
+    DWORD n =
+        GetFullPathNameW(drive_path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (n == 0) return Dos_Path_Not_Found;
     if (n < full.size()) {
       dir = win::To_Utf8(std::wstring_view(full.data(), n));

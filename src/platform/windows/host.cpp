@@ -1,7 +1,7 @@
 #include "platform/host.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "platform/windows/wide.h"
 

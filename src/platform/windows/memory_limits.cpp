@@ -1,7 +1,7 @@
 // What the process may still take on Windows: the commit charge the system still allows, the
 // address space left, and the limit of a job the process runs in, whichever is least.
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <algorithm>
 
@@ -13,8 +13,8 @@ int64_t Look_At_Limits() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;
   if (!GlobalMemoryStatusEx(&status)) return Unlimited;  // the allocation itself will tell
-  int64_t room = static_cast<int64_t>(std::min<DWORDLONG>(
-      std::min(status.ullAvailPageFile, status.ullAvailVirtual), Unlimited));
+  int64_t room = static_cast<int64_t>(
+      std::min<DWORDLONG>(std::min(status.ullAvailPageFile, status.ullAvailVirtual), Unlimited));
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION job{};
   PROCESS_MEMORY_COUNTERS_EX used{};
   if (QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &job, sizeof job,

@@ -2,10 +2,11 @@
 // program as calls of its console control handler on a thread of their own. A hold is counted
 // here, and the handler waits (End_After_Holds) until no save is being written before it ends
 // the program; from then on no new save begins.
+#include "platform/signal_hold.h"
+
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/signal_hold.h"
 #include "platform/windows/signal_hold.h"
 
 namespace platform {
@@ -36,6 +37,10 @@ Hold_Signals::~Hold_Signals() {
   --holds_here;
   state.changed.notify_all();
 }
+
+// Windows has no SIGPIPE: a write into a pipe whose reader has gone fails, and its writer reports
+// it.
+void Ignore_Broken_Pipe() {}
 
 void End_After_Holds() {
   std::unique_lock<std::mutex> guard(state.lock);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/utf8.h"
 
 namespace platform::win {
 
@@ -10,31 +11,30 @@ std::wstring To_Wide(std::string_view s) {
   std::wstring out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                          : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    uint32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
-    bool good = n > 0 && i + n <= s.size();
-    for (size_t k = 1; good && k < n; ++k) {
-      const auto t = static_cast<unsigned char>(s[i + k]);
-      good = (t & 0xC0) == 0x80;
-      c = c << 6 | (t & 0x3F);
+    const Utf8_Char c = Utf8_At(s.substr(i));
+    char32_t code = c.code;
+    size_t length = c.length > 0 ? static_cast<size_t>(c.length) : 0;
+    // A lone surrogate of a Windows name, as To_Utf8 wrote it (ED A0..BF xx).
+    if (length == 0 && i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xED &&
+        (static_cast<unsigned char>(s[i + 1]) & 0xE0) == 0xA0 &&
+        (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80) {
+      code = 0xD000 | (static_cast<unsigned char>(s[i + 1]) & 0x3F) << 6 |
+             (static_cast<unsigned char>(s[i + 2]) & 0x3F);
+      length = 3;
     }
-    if (good && ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF))))
-      good = false;  // overlong or beyond Unicode
-    if (!good) {
-      out += L'\xFFFD';  // a byte that starts no sequence
+    if (length == 0) {  // a byte that starts no character
+      out += L'\xFFFD';
       ++i;
       continue;
     }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<wchar_t>(0xD800 + (c >> 10));
-      out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out += static_cast<wchar_t>(0xD800 + (code >> 10));
+      out += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
     } else {
-      out += static_cast<wchar_t>(c);  // lone surrogates come back as they went
+      out += static_cast<wchar_t>(code);
     }
-    i += n;
+    i += length;
   }
   return out;
 }
@@ -77,8 +77,7 @@ std::wstring Long_Path(std::string_view host_path) {
   if (path.starts_with(L"\\\\?\\")) return path;
   std::vector<wchar_t> full(MAX_PATH);
   for (;;) {
-    DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(),
-                               nullptr);
+    DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (n == 0) return path;  // let the call that uses it report the fault
     if (n < full.size()) {
       std::wstring absolute(full.data(), n);
@@ -134,8 +133,8 @@ uint32_t Dos_Time_Of_File_Time(const FILETIME& utc) {
   SYSTEMTIME u, local;
   if (!FileTimeToSystemTime(&utc, &u) || !SystemTimeToTzSpecificLocalTime(nullptr, &u, &local))
     return Dos_First_Time;
-  return Pack_Date_Time(Date_Time{local.wYear, local.wMonth, local.wDay, local.wHour,
-                                  local.wMinute, local.wSecond});
+  return Pack_Date_Time(
+      Date_Time{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond});
 }
 
 int Facts_Of(HANDLE handle, File_Facts& facts) {
@@ -148,11 +147,12 @@ int Facts_Of(HANDLE handle, File_Facts& facts) {
                : Dos_Ok;
   }
   if (!GetFileInformationByHandle(handle, &info)) return Dos_Error_Of_Windows(GetLastError());
-  facts.kind = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? File_Facts::Directory
-                                                                : File_Facts::File;
+  facts.kind =
+      info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? File_Facts::Directory : File_Facts::File;
   facts.attr = Dos_Attributes(info.dwFileAttributes);
   facts.written = info.ftLastWriteTime;
   facts.size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+  facts.links = info.nNumberOfLinks;
   facts.volume = info.dwVolumeSerialNumber;
   facts.index = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
   return Dos_Ok;

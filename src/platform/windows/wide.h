@@ -30,6 +30,7 @@ struct File_Facts {
   uint8_t attr = 0;
   FILETIME written{};
   uint64_t size = 0;
+  uint32_t links = 1;  // names of the file (hard links)
   uint32_t volume = 0;
   uint64_t index = 0;
 };
