@@ -1,7 +1,8 @@
 #include "platform/host.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include "platform/windows/wide.h"
 

@@ -1,7 +1,8 @@
 // What the process may still take on Windows: the commit charge the system still allows, the
 // address space left, and the limit of a job the process runs in, whichever is least.
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
 
 #include <algorithm>
 
