@@ -5,14 +5,18 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/dir_names.h"
 #include "platform/dos_detail.h"
 
 namespace platform {
 
 using dos_detail::Ascii_Upper;
+using dos_detail::Attributes_Before_Details;
+using dos_detail::Entry_Kind;
 
 namespace dos_detail {
 
@@ -36,26 +40,16 @@ namespace {
 
 // Reads one host directory into its table, and names its entries.
 int Read_Table(const std::string& host_dir, bool keep_open, Dir_Table& table) {
-  table.entries.clear();
+  table.names.Clear();
+  table.details.clear();
   if (int e = dos_detail::Read_Entries(host_dir, keep_open, table)) return e;
-  std::vector<std::string_view> hosts;
-  hosts.reserve(table.entries.size());
-  for (const Dir_Entry& e : table.entries) hosts.push_back(e.host);
-  std::vector<std::string> names = dos_detail::Dos_Names_Of(hosts);
-  for (size_t i = 0; i < names.size(); ++i) table.entries[i].dos = std::move(names[i]);
+  table.names.Name_All();
   return Dos_Ok;
 }
 
-const Dir_Entry* Find_Dos(const Dir_Table& t, std::string_view dos) {
-  for (const Dir_Entry& e : t.entries)
-    if (e.dos == dos) return &e;
-  return nullptr;
-}
-
-const Dir_Entry* Find_Host(const Dir_Table& t, std::string_view host) {
-  for (const Dir_Entry& e : t.entries)
-    if (e.host == host) return &e;
-  return nullptr;
+// The details of entry i where they were read already.
+const Entry_Details* Details_Read(const Dir_Table& t, size_t i) {
+  return i < t.details.size() && t.details[i].read ? &t.details[i] : nullptr;
 }
 
 // A directory as DOS names it from its drive's root and as the host does.
@@ -95,18 +89,20 @@ int Place_Of_Host(std::string_view host_path, bool ancestor_ok, Dir_Place& place
   for (size_t k = 0; k < parts.size(); ++k) {
     bool is_last = k + 1 == parts.size();
     int e = Read_Table(place.host, false, table);
-    const Dir_Entry* entry = e == Dos_Ok ? Find_Host(table, parts[k]) : nullptr;
-    if (entry == nullptr || (!is_last && entry->kind != Entry_Kind::Directory)) {
+    const size_t i = e == Dos_Ok ? table.names.Find_Host(parts[k]) : table.names.npos;
+    const bool found = i != table.names.npos;
+    const bool is_dir = found && table.names.Kind(i) == Entry_Kind::Directory;
+    if (!found || (!is_last && !is_dir)) {
       if (ancestor_ok) return Dos_Ok;
-      return entry == nullptr && is_last ? Dos_File_Not_Found : Dos_Path_Not_Found;
+      return !found && is_last ? Dos_File_Not_Found : Dos_Path_Not_Found;
     }
     std::vector<std::string> names = place.dos;
-    names.push_back(entry->dos);
-    size_t limit = entry->kind == Entry_Kind::Directory ? Max_Dir_Path : Max_File_Path;
+    names.emplace_back(table.names.Dos(i).View());
+    size_t limit = is_dir ? Max_Dir_Path : Max_File_Path;
     if (Dos_Length(names) > limit) return ancestor_ok ? Dos_Ok : Dos_Path_Not_Found;
     place.dos = std::move(names);
-    place.host += entry->host;
-    if (entry->kind == Entry_Kind::Directory) place.host += dos_detail::Host_Separator;
+    place.host += table.names.Host(i);
+    if (is_dir) place.host += dos_detail::Host_Separator;
   }
   return Dos_Ok;
 }
@@ -172,9 +168,11 @@ int Resolve_Dir(std::string_view text, Dir_Place& place) {
   Dir_Table table;
   for (const std::string& name : names) {
     if (Read_Table(place.host, false, table) != Dos_Ok) return Dos_Path_Not_Found;
-    const Dir_Entry* e = Find_Dos(table, name);
-    if (e == nullptr || e->kind != Entry_Kind::Directory) return Dos_Path_Not_Found;
-    place.host += e->host + dos_detail::Host_Separator;
+    const size_t i = table.names.Find_Dos(name);
+    if (i == table.names.npos || table.names.Kind(i) != Entry_Kind::Directory)
+      return Dos_Path_Not_Found;
+    place.host += table.names.Host(i);
+    place.host += dos_detail::Host_Separator;
     place.dos.push_back(name);
   }
   return Dos_Ok;
@@ -220,10 +218,10 @@ int Resolve_Dos_Path(std::string_view dos_path, std::string& host_path, uint8_t&
 
   Dir_Table table;
   if (Read_Table(place.host, false, table) != Dos_Ok) return Dos_Path_Not_Found;
-  const Dir_Entry* e = Find_Dos(table, typed.name);
-  if (e == nullptr) return Dos_File_Not_Found;
-  if (e->kind == Entry_Kind::Other) return Dos_Access_Denied;
-  host_path = place.host + e->host;
+  const size_t i = table.names.Find_Dos(typed.name);
+  if (i == table.names.npos) return Dos_File_Not_Found;
+  if (table.names.Kind(i) == Entry_Kind::Other) return Dos_Access_Denied;
+  host_path = place.host + std::string(table.names.Host(i));
   Entry_Kind kind = Entry_Kind::Other;
   if (int error = dos_detail::Look_At(host_path, kind, attr)) return error;
   if (kind == Entry_Kind::Other) return Dos_Access_Denied;
@@ -238,32 +236,43 @@ namespace {
 // of it outside the root; entries that are neither file nor directory are passed over.
 bool Search_Step(Search_Rec& rec) {
   Dir_Table& t = *rec.table;
-  size_t dots = t.root ? 0 : 2;
+  const size_t dots = t.root ? 0 : 2;
   uint8_t fcb[11];
-  while (rec.next < dots + t.entries.size()) {
-    size_t p = rec.next++;
-    std::string_view name;
-    uint8_t attr;
+  while (rec.next < dots + t.names.Size()) {
+    const size_t p = rec.next++;
+    dos_detail::Dos_Name name;
+    uint8_t attr = Attr_Directory;
+    const Entry_Details* known = nullptr;
     if (p < dots) {
-      name = p == 0 ? "." : "..";
-      attr = Attr_Directory;
+      name = dos_detail::Dos_Name(p == 0 ? "." : "..");
     } else {
-      const Dir_Entry& e = t.entries[p - dots];
-      if (e.kind == Entry_Kind::Other) continue;
-      name = e.dos, attr = e.attr;
+      const size_t i = p - dots;
+      const Entry_Kind kind = t.names.Kind(i);
+      if (kind == Entry_Kind::Other) continue;
+      name = t.names.Dos(i);
+      known = Details_Read(t, i);
+      attr = known != nullptr ? known->attr : Attributes_Before_Details(kind, t.names.Host(i));
     }
     if (attr & (Attr_Hidden | Attr_System | Attr_Directory) & ~rec.attr_mask) continue;
-    dos_detail::Fcb_Form(name, fcb);
+    dos_detail::Fcb_Form(name.View(), fcb);
     if (!dos_detail::Pattern_Matches(rec.pattern, fcb)) continue;
-    rec.Name = name;
+    rec.Name = name.View();
     rec.Entry = static_cast<uint32_t>(p);
     rec.Pending = !rec.details_now;
     if (rec.Pending) {
-      rec.Attr = attr;
+      rec.Attr = static_cast<uint8_t>(attr & ~Attr_Read_Only);
       rec.Time = 0;
       rec.Size = 0;
-    } else {
+    } else if (p < dots) {
       Read_Details(rec.table, rec.Entry, rec.Attr, rec.Time, rec.Size);
+    } else {
+      // Kept: the other pass of the scan comes by the same entry.
+      if (t.details.empty()) t.details.resize(t.names.Size());
+      Entry_Details& d = t.details[p - dots];
+      if (!d.read) d = dos_detail::Detail(t, p - dots);
+      rec.Attr = d.attr;
+      rec.Time = d.time;
+      rec.Size = d.size;
     }
     return true;
   }
@@ -276,7 +285,7 @@ bool Search_Step(Search_Rec& rec) {
 void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uint32_t& time,
                   int32_t& size) {
   Dir_Table& t = *listing;
-  size_t dots = t.root ? 0 : 2;
+  const size_t dots = t.root ? 0 : 2;
   if (entry < dots) {
     dos_detail::Detail_Dots(t);
     attr = Attr_Directory;
@@ -284,11 +293,13 @@ void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uin
     size = 0;
     return;
   }
-  Dir_Entry& e = t.entries.at(entry - dots);
-  dos_detail::Detail(t, e);
-  attr = e.attr;
-  time = e.time;
-  size = e.size;
+  const size_t i = entry - dots;
+  if (i >= t.names.Size()) throw std::out_of_range("Read_Details: no such entry");
+  const Entry_Details* known = Details_Read(t, i);
+  const Entry_Details d = known != nullptr ? *known : dos_detail::Detail(t, i);
+  attr = d.attr;
+  time = d.time;
+  size = d.size;
 }
 
 int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec, Search_Details details,

@@ -8,28 +8,29 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dir_names.h"
+
 namespace platform {
 
-enum class Entry_Kind : uint8_t { File, Directory, Other };
-
-struct Dir_Entry {
-  std::string host;  // the host's own name, UTF-8
-  std::string dos;
-  Entry_Kind kind = Entry_Kind::Other;
-  bool detailed = false;  // attr, time and size read from the entry itself
-  uint8_t attr = 0;       // before that: what the name and kind tell (no read-only bit)
+// What a look at an entry itself tells.
+struct Entry_Details {
   uint32_t time = 0;
   int32_t size = 0;
+  uint8_t attr = 0;
+  bool read = false;
 };
 
 struct Dir_Table {
-  std::vector<Dir_Entry> entries;  // reading order
+  dos_detail::Name_Table names;  // reading order
   bool root = false;
   std::string host_dir;  // a drive's root or a directory, ending in the host's separator
   // The host's hold on the directory, for details read later (POSIX: a descriptor); -1 for none.
   intptr_t host_handle = -1;
   bool dots_detailed = false;
   uint32_t self_time = 0, parent_time = 0;  // of "." and ".."
+  // Details once read, by a search that gives them at once (so that the passes of a scan look
+  // at each entry once) or with the names where the host's reading gives them; empty until then.
+  std::vector<Entry_Details> details;
 
   Dir_Table() = default;
   Dir_Table(const Dir_Table&) = delete;
@@ -44,9 +45,6 @@ void Mask_Pattern(std::string_view mask, uint8_t pattern[11]);
 // An 8.3 name blank-padded into the same 11 bytes ("." and ".." stay in the name field).
 void Fcb_Form(std::string_view dos_name, uint8_t fcb[11]);
 bool Pattern_Matches(const uint8_t pattern[11], const uint8_t fcb[11]);
-
-// Dos_Names over views, so the host side needs no copies of its names.
-std::vector<std::string> Dos_Names_Of(const std::vector<std::string_view>& host_names);
 
 inline char Ascii_Upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
@@ -66,14 +64,15 @@ uint8_t Attributes_Before_Details(Entry_Kind kind, std::string_view name);
 // The separator of the host's paths.
 extern const char Host_Separator;
 
-// The entries of one host directory (a drive's root or a path ending in the separator), in
-// reading order, "." and ".." left out: the host name, the kind, and the details where the
-// reading gives them. Entries whose link target is missing are left out. Sets `root` and
-// `host_dir`; with `keep_open` the table holds on to the directory for details read later.
+// The entries of one host directory (a drive's root or a path ending in the separator), into an
+// empty table name by name as the host gives them, "." and ".." left out: the host name and the
+// kind, and the details where the reading gives them. Entries whose link target is missing are
+// left out. Sets `root` and `host_dir`; with `keep_open` the table holds on to the directory for
+// details read later.
 int Read_Entries(const std::string& host_dir, bool keep_open, Dir_Table& table);
-// Reads what the name and kind do not tell from the entry itself. An entry that has gone since
-// keeps its attributes, the first DOS time and size 0.
-void Detail(const Dir_Table& table, Dir_Entry& entry);
+// Looks at entry i itself for what its name and kind do not tell. An entry that has gone (or
+// changed its kind) since keeps what its name and kind told, the first DOS time and size 0.
+Entry_Details Detail(const Dir_Table& table, size_t i);
 // The times of "." and ".." outside the root.
 void Detail_Dots(Dir_Table& table);
 // Kind and attribute byte of the entry at a host path (following links); a DOS code.

@@ -67,30 +67,28 @@ uint8_t Attributes_Of(int dir_fd, const char* path, std::string_view name, const
 
 namespace {
 
-void Take_Details(int dir_fd, Dir_Entry& e, const struct stat& st) {
-  e.attr = Attributes_Of(dir_fd, e.host.c_str(), e.host, st);
-  e.time = Dos_Time_Of(st.st_mtime);
-  e.size = e.kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
-  e.detailed = true;
-}
-
 int Dir_Fd(const Dir_Table& t) {
   return static_cast<int>(t.host_handle);
 }
 
 }  // namespace
 
-void Detail(const Dir_Table& t, Dir_Entry& e) {
-  if (e.detailed) return;
+Entry_Details Detail(const Dir_Table& t, size_t i) {
+  const std::string_view host = t.names.Host(i);  // NUL-terminated in the table
+  const Entry_Kind kind = t.names.Kind(i);
+  Entry_Details d;
+  d.read = true;
   struct stat st;
-  if (Retrying([&] { return fstatat(Dir_Fd(t), e.host.c_str(), &st, 0); }) == 0 &&
-      Kind_Of(st.st_mode) == e.kind) {
-    Take_Details(Dir_Fd(t), e, st);
-    return;
+  if (Retrying([&] { return fstatat(Dir_Fd(t), host.data(), &st, 0); }) == 0 &&
+      Kind_Of(st.st_mode) == kind) {
+    d.attr = Attributes_Of(Dir_Fd(t), host.data(), host, st);
+    d.time = Dos_Time_Of(st.st_mtime);
+    d.size = kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
+  } else {
+    d.attr = Attributes_Before_Details(kind, host);
+    d.time = Dos_First_Time;
   }
-  e.time = Dos_First_Time;
-  e.size = 0;
-  e.detailed = true;
+  return d;
 }
 
 void Detail_Dots(Dir_Table& t) {
@@ -103,8 +101,8 @@ void Detail_Dots(Dir_Table& t) {
   t.dots_detailed = true;
 }
 
-// The kind of an entry comes from the directory itself where it says; links (followed) and
-// entries of unknown kind are looked at, and those whose target is missing are left out.
+// Name by name as readdir gives them. The kind of an entry comes from the directory itself where
+// it says; links (followed) and entries of unknown kind are looked at.
 int Read_Entries(const std::string& host_dir, bool keep_open, Dir_Table& table) {
   DIR* dir = nullptr;
   while ((dir = opendir(host_dir.c_str())) == nullptr && errno == EINTR) {
@@ -115,7 +113,6 @@ int Read_Entries(const std::string& host_dir, bool keep_open, Dir_Table& table) 
     ~Closer() { closedir(d); }
   } closer{dir};
   int fd = dirfd(dir);
-  table.entries.clear();
   table.root = host_dir == "/";
   table.host_dir = host_dir;
   for (;;) {
@@ -127,20 +124,17 @@ int Read_Entries(const std::string& host_dir, bool keep_open, Dir_Table& table) 
     }
     std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
-    Dir_Entry e;
-    e.host = name;
+    Entry_Kind kind = Entry_Kind::Other;
     if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
       struct stat st;
       if (Retrying([&] { return fstatat(fd, d->d_name, &st, 0); }) != 0) continue;
-      e.kind = Kind_Of(st.st_mode);
-      if (e.kind != Entry_Kind::Other) Take_Details(fd, e, st);  // looked at already
-    } else {
-      e.kind = d->d_type == DT_REG   ? Entry_Kind::File
-               : d->d_type == DT_DIR ? Entry_Kind::Directory
-                                     : Entry_Kind::Other;
+      kind = Kind_Of(st.st_mode);
+    } else if (d->d_type == DT_REG) {
+      kind = Entry_Kind::File;
+    } else if (d->d_type == DT_DIR) {
+      kind = Entry_Kind::Directory;
     }
-    if (!e.detailed) e.attr = Attributes_Before_Details(e.kind, name);
-    table.entries.push_back(std::move(e));
+    table.names.Add(name, kind);
   }
   if (keep_open) {
     table.host_handle = Retrying([&] { return fcntl(fd, F_DUPFD_CLOEXEC, 0); });

@@ -21,6 +21,7 @@
 namespace platform {
 
 using dos_detail::Attributes_Of;
+using dos_detail::Entry_Kind;
 using dos_detail::Kind_Of;
 using dos_detail::Retrying;
 

@@ -1,7 +1,8 @@
 // What the process may still take under its POSIX limits (RLIMIT_AS, RLIMIT_DATA), from what
-// /proc says it uses.
+// /proc says it uses; pages from mmap.
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -52,6 +53,15 @@ int64_t Look_At_Limits() {
   // be too small for a block.
   room += static_cast<int64_t>(mallinfo2().keepcost);
   return std::max<int64_t>(0, room - Reserve);
+}
+
+void* Map_Pages(size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void Unmap_Pages(void* pages, size_t bytes) {
+  munmap(pages, bytes);
 }
 
 }  // namespace platform::memory_detail

@@ -30,14 +30,19 @@ char Upper_Letter(wchar_t c) {
                                   : 0;
 }
 
-void Take_Facts(Dir_Entry& e, const win::File_Facts& facts) {
-  e.kind = facts.kind == win::File_Facts::File        ? Entry_Kind::File
-           : facts.kind == win::File_Facts::Directory ? Entry_Kind::Directory
-                                                      : Entry_Kind::Other;
-  e.attr = facts.attr;
-  e.time = win::Dos_Time_Of_File_Time(facts.written);
-  e.size = e.kind == Entry_Kind::File ? Saturated_Size(static_cast<int64_t>(facts.size)) : 0;
-  e.detailed = true;
+Entry_Kind Kind_Of(const win::File_Facts& facts) {
+  return facts.kind == win::File_Facts::File        ? Entry_Kind::File
+         : facts.kind == win::File_Facts::Directory ? Entry_Kind::Directory
+                                                    : Entry_Kind::Other;
+}
+
+Entry_Details Details_Of(Entry_Kind kind, uint8_t attr, const FILETIME& written, uint64_t size) {
+  Entry_Details d;
+  d.attr = attr;
+  d.time = win::Dos_Time_Of_File_Time(written);
+  d.size = kind == Entry_Kind::File ? Saturated_Size(static_cast<int64_t>(size)) : 0;
+  d.read = true;
+  return d;
 }
 
 // A symbolic link or junction is seen as what it leads to.
@@ -58,10 +63,13 @@ int Read_Entries(const std::string& host_dir, bool /*keep_open*/, Dir_Table& tab
     const DWORD error = GetLastError();
     // An empty root has no entry at all; any other directory has "." and "..".
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return Dos_Ok;
-    return win::Dos_Error_Of_Windows(error) == Dos_File_Not_Found
-               ? Dos_Path_Not_Found
-               : win::Dos_Error_Of_Windows(error);
+    const int e = win::Dos_Error_Of_Windows(error);
+    return e == Dos_File_Not_Found ? Dos_Path_Not_Found : e;
   }
+  struct Closer {
+    HANDLE h;
+    ~Closer() { FindClose(h); }
+  } closer{find};
   do {
     const std::wstring_view name = d.cFileName;
     if (name == L"." || name == L"..") {
@@ -69,42 +77,40 @@ int Read_Entries(const std::string& host_dir, bool /*keep_open*/, Dir_Table& tab
           win::Dos_Time_Of_File_Time(d.ftLastWriteTime);
       continue;
     }
-    Dir_Entry e;
-    e.host = win::To_Utf8(name);
+    const std::string host = win::To_Utf8(name);
+    Entry_Kind kind = Entry_Kind::Other;
+    Entry_Details details;
     if (Is_Link(d)) {
       win::File_Facts facts;
-      if (win::Facts_At(host_dir + e.host, facts) != Dos_Ok) continue;  // leads nowhere
-      Take_Facts(e, facts);
+      if (win::Facts_At(host_dir + host, facts) != Dos_Ok) continue;  // leads nowhere
+      kind = Kind_Of(facts);
+      details = Details_Of(kind, facts.attr, facts.written, facts.size);
     } else {
-      e.kind = d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? Entry_Kind::Directory
-               : d.dwFileAttributes & FILE_ATTRIBUTE_DEVICE  ? Entry_Kind::Other
-                                                             : Entry_Kind::File;
-      e.attr = win::Dos_Attributes(d.dwFileAttributes);
-      e.time = win::Dos_Time_Of_File_Time(d.ftLastWriteTime);
-      e.size = e.kind == Entry_Kind::File ? Saturated_Size(static_cast<int64_t>(
-                                                uint64_t{d.nFileSizeHigh} << 32 | d.nFileSizeLow))
-                                          : 0;
-      e.detailed = true;
+      kind = d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? Entry_Kind::Directory
+             : d.dwFileAttributes & FILE_ATTRIBUTE_DEVICE  ? Entry_Kind::Other
+                                                            : Entry_Kind::File;
+      details = Details_Of(kind, win::Dos_Attributes(d.dwFileAttributes), d.ftLastWriteTime,
+                           uint64_t{d.nFileSizeHigh} << 32 | d.nFileSizeLow);
     }
-    table.entries.push_back(std::move(e));
+    table.names.Add(host, kind);
+    table.details.push_back(details);
   } while (FindNextFileW(find, &d));
-  FindClose(find);
   table.dots_detailed = true;
   return Dos_Ok;
 }
 
-void Detail(const Dir_Table& table, Dir_Entry& e) {
-  if (e.detailed) return;
+Entry_Details Detail(const Dir_Table& table, size_t i) {
+  const Entry_Kind kind = table.names.Kind(i);
+  const std::string_view host = table.names.Host(i);
   win::File_Facts facts;
-  if (win::Facts_At(table.host_dir + e.host, facts) == Dos_Ok) {
-    const Entry_Kind kind = e.kind;
-    Take_Facts(e, facts);
-    if (e.kind == kind) return;
-    e.kind = kind;
-  }
-  e.time = Dos_First_Time;
-  e.size = 0;
-  e.detailed = true;
+  if (win::Facts_At(table.host_dir + std::string(host), facts) == Dos_Ok &&
+      Kind_Of(facts) == kind)
+    return Details_Of(kind, facts.attr, facts.written, facts.size);
+  Entry_Details gone;
+  gone.attr = Attributes_Before_Details(kind, host);
+  gone.time = Dos_First_Time;
+  gone.read = true;
+  return gone;
 }
 
 void Detail_Dots(Dir_Table& table) {
@@ -114,10 +120,8 @@ void Detail_Dots(Dir_Table& table) {
 int Look_At(const std::string& host_path, Entry_Kind& kind, uint8_t& attr) {
   win::File_Facts facts;
   if (int e = win::Facts_At(host_path, facts)) return e;
-  Dir_Entry entry;
-  Take_Facts(entry, facts);
-  kind = entry.kind;
-  attr = entry.attr;
+  kind = Kind_Of(facts);
+  attr = facts.attr;
   return Dos_Ok;
 }
 

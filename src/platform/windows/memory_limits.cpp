@@ -1,5 +1,6 @@
 // What the process may still take on Windows: the commit charge the system still allows, the
-// address space left, and the limit of a job the process runs in, whichever is least.
+// address space left, and the limit of a job the process runs in, whichever is least; pages from
+// VirtualAlloc.
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <psapi.h>
@@ -26,6 +27,14 @@ int64_t Look_At_Limits() {
     room = std::min(room, static_cast<int64_t>(job.ProcessMemoryLimit) -
                               static_cast<int64_t>(used.PrivateUsage));
   return std::max<int64_t>(0, room - Reserve);
+}
+
+void* Map_Pages(size_t bytes) {
+  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void Unmap_Pages(void* pages, size_t /*bytes*/) {
+  VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 }  // namespace platform::memory_detail
