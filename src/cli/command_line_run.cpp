@@ -9,6 +9,8 @@
 #include "game/operation_rules.h"
 #include "game/records.h"
 #include "game/version.h"
+#include "platform/dos.h"
+#include "platform/signal_hold.h"
 
 namespace {
 
@@ -52,7 +54,12 @@ Exit status:
         a file error: file not found, path not found, too many open files,
         access denied (also a read-only file, a directory), write fault,
         read fault, file too short, disk full
-  74    the report could not be written to standard output
+  32    changed by another program since it was read; nothing written
+  33    locked by another program's save for 5 seconds; nothing written
+  74    the report could not be written to standard output; nothing written
+
+A save is all or nothing: the file holds either every old byte or the whole new
+result, which is on the disk when the status is 0.
 )";
 
 const char* Meaning_Of(int code) {
@@ -73,6 +80,10 @@ const char* Meaning_Of(int code) {
       return "file too short";
     case 101:
       return "disk full";
+    case 32:
+      return "changed by another program";
+    case 33:
+      return "locked by another program";
     default:
       return "file error";
   }
@@ -219,7 +230,9 @@ class Command_Run {
   }
 
  private:
-  // The report could not be written (sysexits' EX_IOERR); what was done to the file stands.
+  // The report could not be written (sysexits' EX_IOERR). An operation's report reaches
+  // standard output before the file changes, so then nothing was written; only its last line
+  // ("written") can fail after the save, and the change stands.
   static constexpr int Exit_Output_Failed = 74;
 
   void Note(int status) {
@@ -294,13 +307,19 @@ class Command_Run {
     return 0;
   }
 
-  // Prepare, restore or make-eml: load, the operation's steps, save, report.
+  // Prepare, restore or make-eml: load, the operation's steps, the report up to the numbers,
+  // save, and the report's last line.
   int Operate(const std::string& file) {
     const GameFileKind kind =
         line_.command == CommandKind::Make_Eml ? GameFileKind::Email_Game : GameFileKind::Scenario;
-    // A dry run opens the file for reading only, but refuses what a real run could not write.
-    const platform::Open_Mode mode =
-        line_.dry_run ? platform::Open_Mode::Read_Where_Writable : platform::Open_Mode::Read_Write;
+    // A dry run opens the file for reading only, but refuses what a real run could not write. A
+    // real run holds the file's save lock from its load to its save: another program's save of
+    // the same file waits for ours, or we for it, and then works on the result.
+    const platform::Open_Mode mode = line_.dry_run ? platform::Open_Mode::Read_Where_Writable
+                                                   : platform::Open_Mode::Read_Write_Held;
+    struct Release {
+      ~Release() { platform::The_Files().Release_Held(); }
+    } release;
     if (int e = Load(file, kind, mode)) return e;
 
     const GameFileBlocks before = GameFileRecords;
@@ -333,13 +352,18 @@ class Command_Run {
         break;
     }
     const std::vector<Change> changes = Changes_Since(before, kind);
-    if (!line_.dry_run) {
-      const FileResult saved =
-          SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
-      if (!saved.Ok()) return Failed(file, saved);
+    // The numbers are the only way back to players 3 and 4: they reach standard output before
+    // the file changes, or the file does not change.
+    std::fputs(Report(file, kind, count, numbers, changes).c_str(), out_);
+    if (std::fflush(out_) != 0 || std::ferror(out_)) return Exit_Output_Failed;
+    if (line_.dry_run) {
+      std::fputs(Report_End(FileResult::Saved::Nothing), out_);
+      return 0;
     }
-    Report(file, kind, count, numbers, changes);
-    return 0;
+    const FileResult saved =
+        SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
+    std::fputs(Report_End(saved.saved), out_);
+    return saved.Ok() ? 0 : Failed(file, saved);
   }
 
   // The four numbers given, into the form's first four values. The parser has checked each
@@ -361,9 +385,9 @@ class Command_Run {
     ApplyToTurnState(start_player);
   }
 
-  void Report(const std::string& file, GameFileKind kind, uint8_t count, const FourNumbers& numbers,
-              const std::vector<Change>& changes) {
-    const bool written = !line_.dry_run;
+  // An operation's report but its last line, which says whether the file was written.
+  std::string Report(const std::string& file, GameFileKind kind, uint8_t count,
+                     const FourNumbers& numbers, const std::vector<Change>& changes) const {
     std::string text;
     if (line_.json) {
       text = "{\"file\":" + Json_String(file) + ",\"kind\":\"" + Kind_Json(kind) +
@@ -373,7 +397,7 @@ class Command_Run {
         text += std::string(i ? "," : "") + "{\"offset\":" + std::to_string(changes[i].offset) +
                 ",\"old\":" + std::to_string(changes[i].old_value) +
                 ",\"new\":" + std::to_string(changes[i].new_value) + "}";
-      text += std::string("],\"written\":") + (written ? "true" : "false") + "}\n";
+      text += "],";
     } else {
       text = Printable(file) + ": " + Kind_Text(kind) + ", " + std::to_string(count) +
              " players\n  numbers: " + Text_Numbers(numbers) + "\n";
@@ -381,9 +405,22 @@ class Command_Run {
         text += "  offset " + std::to_string(c.offset) + ": " + std::to_string(c.old_value) +
                 " -> " + std::to_string(c.new_value) + "\n";
       if (changes.empty()) text += "  no byte changes\n";
-      text += written ? "  written\n" : "  not written (dry run)\n";
     }
-    std::fputs(text.c_str(), out_);
+    return text;
+  }
+
+  // Its last line: whether the file holds the change. A failure after the new file took the old
+  // one's place leaves it written (null in JSON when not known to be on the disk).
+  const char* Report_End(FileResult::Saved saved) const {
+    using Saved = FileResult::Saved;
+    if (line_.json)
+      return saved == Saved::All       ? "\"written\":true}\n"
+             : saved == Saved::Perhaps ? "\"written\":null}\n"
+                                       : "\"written\":false}\n";
+    return saved == Saved::All       ? "  written\n"
+           : saved == Saved::Perhaps ? "  written, perhaps not on the disk yet\n"
+           : line_.dry_run           ? "  not written (dry run)\n"
+                                     : "  not written\n";
   }
 
   const CommandLine& line_;
@@ -401,5 +438,6 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     if (parsed.status == Exit_Usage) std::fputs("Try 'korvelin --help'.\n", err);
     return parsed.status;
   }
+  platform::Ignore_Broken_Pipe();
   return Command_Run(parsed.line, out, err).Run();
 }

@@ -148,7 +148,8 @@ TEST_F(Operations, ASaveIntoAGameCutShorterWhileItsFormIsOpenStopsAndWritesNothi
   std::erase(report, '\n');
   const size_t at = report.find("Runtime error 100 at checking the length of C:\\");
   EXPECT_NE(at, std::string::npos) << report;
-  EXPECT_NE(report.find("\\GAME.EML before saving the e-mail game.", at), std::string::npos);
+  EXPECT_NE(report.find("\\GAME.EML before saving the e-mail game, nothing written.", at),
+            std::string::npos);
   EXPECT_EQ(Read("GAME.EML"), eml.substr(0, 1000));
 }
 

@@ -138,6 +138,25 @@ long Cpu_Ticks(pid_t pid) {
   return std::stol(fields[11]) + std::stol(fields[12]);  // utime and stime, fields 14 and 15
 }
 
+bool Waiting_For_Key(pid_t pid) {
+  std::istringstream s(Read_File("/proc/" + std::to_string(pid) + "/syscall"));
+  std::string number, fds, count, timeout;
+  s >> number >> fds >> count >> timeout;
+  // x86-64 poll with a timeout of -1, which the register may hold in 32 or 64 bits.
+  return number == "7" && !timeout.empty() &&
+         (std::strtoull(timeout.c_str(), nullptr, 16) & 0xffffffffu) == 0xffffffffu;
+}
+
+bool Settled(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (int in_a_row = 0; std::chrono::steady_clock::now() < end;) {
+    in_a_row = Waiting_For_Key(pid) ? in_a_row + 1 : 0;
+    if (in_a_row == 5) return true;
+    std::this_thread::sleep_for(30ms);
+  }
+  return false;
+}
+
 Tmux_Session::Tmux_Session(const Session_Options& options) {
   Check_Tmux();
   static int sessions = 0;

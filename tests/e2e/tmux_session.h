@@ -86,5 +86,12 @@ std::string Shell_Quote(const std::string& word);
 std::string Run(const std::string& command_line, int* status = nullptr);
 // User plus system CPU time of a process, in clock ticks, from /proc/<pid>/stat; -1 if gone.
 long Cpu_Ticks(pid_t pid);
+// Whether the process sits in poll() without a time limit: the program waiting for a key, not
+// stopped, not animating (its delays poll with a limit), no lone Esc being decided.
+bool Waiting_For_Key(pid_t pid);
+// Polls until the process has waited for a key in five looks in a row, 30 ms apart: everything
+// sent to it before has been taken in (input waiting would have ended the wait). False when the
+// limit passed first.
+bool Settled(pid_t pid, std::chrono::milliseconds limit = 10s);
 
 }  // namespace e2e

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +21,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "support/child_process.h"
 
 namespace {
 
@@ -35,6 +40,15 @@ struct Pty_Terminal : ::testing::Test {
 
   void Open(unsigned short columns = 80, unsigned short rows = 25,
             const char* term = "xterm-256color", const char* locale = "C.UTF-8") {
+    Open_Pty(columns, rows, term, locale);
+    std::string why;
+    con = platform::Open_Terminal_On(slave, slave, false, why);
+    ASSERT_TRUE(con) << why;
+  }
+
+  // The pseudo-terminal alone, its output read, for a console opened elsewhere.
+  void Open_Pty(unsigned short columns = 80, unsigned short rows = 25,
+                const char* term = "xterm-256color", const char* locale = "C.UTF-8") {
     setenv("TERM", term, 1);
     setenv("LC_ALL", locale, 1);
     winsize ws{rows, columns, 0, 0};
@@ -52,9 +66,6 @@ struct Pty_Terminal : ::testing::Test {
         arrived.notify_all();
       }
     });
-    std::string why;
-    con = platform::Open_Terminal_On(slave, slave, false, why);
-    ASSERT_TRUE(con) << why;
   }
 
   void TearDown() override { Close(); }
@@ -118,7 +129,7 @@ TEST_F(Pty_Terminal, EntersAllModesAndRawKeysAndLeavesThemInReverse) {
   termios raw = Settings();
   EXPECT_FALSE(raw.c_lflag & ICANON);
   EXPECT_FALSE(raw.c_lflag & ECHO);
-  EXPECT_TRUE(raw.c_lflag & ISIG) << "Ctrl-C and Ctrl-Z still work";
+  EXPECT_FALSE(raw.c_lflag & ISIG) << "Ctrl-C and Ctrl-Z are read as keys";
   EXPECT_FALSE(raw.c_iflag & ICRNL);
   con->Restore();
   EXPECT_EQ(
@@ -361,24 +372,46 @@ TEST_F(Pty_Terminal, SmallTerminalGetsTheNotice) {
   EXPECT_EQ(sent.find("Q"), std::string::npos);
 }
 
-// The PC's keyboard buffer: 15 keys. A paste fills it at most; a key typed after it still gets
-// in, in the place of the last pasted one.
-TEST_F(Pty_Terminal, APasteFillsTheKeyboardBufferAtMostAndTypedKeysStillGetIn) {
+// Every key that reaches the terminal is read, in order, however many come at once: a typed
+// burst, then a paste whole without its control characters and key sequences, then the keys
+// typed after it.
+TEST_F(Pty_Terminal, EveryKeyOfABurstAndOfAPasteIsReadInOrder) {
   Open();
-  const std::string letters(40, 'p');
-  Type("\x1b[200~" + letters + "\x1b[201~\x1b[D\x1b[200~" + letters + "\x1b[201~z");
-  con->Delay(100);  // takes in all that came while nothing reads the keys
+  std::string typed, pasted, expected;
+  for (int i = 0; i < 5000; ++i) typed += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 5000; ++i) pasted += static_cast<char>('A' + i % 26);
+  for (char c : typed) expected += std::to_string(c) + " ";
+  for (char c : pasted) expected += std::to_string(c) + " ";
+  expected += "122 0 75 ";
+  pasted.insert(2000, "\r\n\t\x1b[A\x7f");
+  // More than the terminal's own input buffer holds: written while the keys are read.
+  std::thread typist([&] { Type(typed + "\x1b[200~" + pasted + "\x1b[201~z\x1b[D"); });
   std::string got;
-  while (con->Key_Available()) got += std::to_string(con->Read_Key()) + " ";
-  std::string pasted;
-  for (int i = 0; i < 13; ++i) pasted += "112 ";
-  EXPECT_EQ(got, pasted + "0 75 122 ") << "Left and z took the places of two pasted keys";
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (got.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+    if (con->Key_Available())
+      got += std::to_string(con->Read_Key()) + " ";
+    else
+      con->Delay(10);
+  }
+  typist.join();
+  EXPECT_EQ(got, expected);
+}
 
-  Type(std::string(20, 't'));  // typed (or pasted where the terminal does not mark pastes)
+// While the terminal is too small for the screen, keys and mouse actions are dropped, and the
+// bell rings once for them.
+TEST_F(Pty_Terminal, BehindTheSizeNoticeKeysAndClicksAreDroppedWithOneBell) {
+  Open(60, 20);
+  con->Mouse_Reset();
+  con->Delay(1);
+  Sent_Through("(now 60x20).");
+  Sent_Now();
+  Type("\x1b[<0;10;10Mab\x1b[D\r\x1b[<0;10;10m");
   con->Delay(100);
-  got.clear();
-  while (con->Key_Available()) got += static_cast<char>(con->Read_Key());
-  EXPECT_EQ(got, std::string(15, 't')) << "a full buffer takes no more";
+  EXPECT_FALSE(con->Key_Available());
+  EXPECT_EQ(con->Mouse_Read().buttons, 0);
+  EXPECT_EQ(con->Mouse_Presses(platform::Button_Left), 0);
+  EXPECT_EQ(Sent_Now(), "\a");
 }
 
 // A tone's delay is the tone's length: with a key waiting it ends at once and draws nothing, so
@@ -420,6 +453,66 @@ TEST_F(Pty_Terminal, DelayWaitsItsTime) {
   auto start = std::chrono::steady_clock::now();
   con->Delay(60);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 60ms);
+}
+
+// The terminal's signal characters are read as keys. Typed, they end the program by their signal
+// as the driver's signal did (the user's own choice of character counts); pasted, they are
+// dropped with the paste's other control characters. Run in a child whose controlling terminal
+// is the pseudo-terminal, so that the driver would act on them if it still could.
+TEST_F(Pty_Terminal, SignalKeysTypedEndTheProgramPastedTheyAreDropped) {
+  struct Case {
+    const char* typed;
+    cc_t intr;  // the terminal's interrupt character, as `stty intr` sets it
+    int signal;
+  } cases[] = {{"\x03", 3, SIGINT}, {"\x1c", 3, SIGQUIT}, {"\x18", 0x18, SIGINT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed[0] + 0);
+    Open_Pty();
+    termios t = Settings();
+    t.c_cc[VINTR] = c.intr;
+    tcsetattr(slave, TCSANOW, &t);
+    int ready[2], keys[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(keys), 0);
+    std::string seen;
+    std::thread typist([&] {
+      char r;
+      if (read(ready[0], &r, 1) != 1) return;
+      Type(
+          "\x1b[200~a\x03"
+          "b\x1c\x1a"
+          "c\x18\x1b[201~k");
+      char buffer[64];
+      pollfd p{keys[0], POLLIN, 0};
+      while (seen.find("107 ") == std::string::npos && poll(&p, 1, 5000) > 0) {
+        ssize_t n = read(keys[0], buffer, sizeof buffer);
+        if (n <= 0) return;
+        seen.append(buffer, static_cast<size_t>(n));
+      }
+      Type(c.typed);
+    });
+    fake::Child_Result r = fake::In_Child([&]() -> std::string {
+      alarm(10);  // a key that did not end it leaves the child waiting for more
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      std::string why;
+      auto terminal = platform::Open_Terminal_On(slave, slave, true, why);
+      if (!terminal) return why;
+      if (write(ready[1], "r", 1) != 1) return "no ready";
+      for (;;) {
+        std::string key = std::to_string(terminal->Read_Key()) + " ";
+        if (write(keys[1], key.data(), key.size()) < 0) return "no keys";
+      }
+    });
+    typist.join();
+    for (int fd : {ready[0], ready[1], keys[0], keys[1]}) close(fd);
+    EXPECT_EQ(seen, "97 98 99 107 ");
+    EXPECT_EQ(r.code, -c.signal) << r.out;
+    EXPECT_TRUE(Settings().c_lflag & ISIG) << "the settings found were put back";
+    Close();
+  }
 }
 
 }  // namespace

@@ -78,17 +78,6 @@ pid_t Child_Of(pid_t parent) {
   return pid;
 }
 
-// Whether the process sits in poll() without a time limit: the program waiting for a key, not
-// stopped, not animating (its delays poll with a limit).
-bool Waiting_For_Key(pid_t pid) {
-  std::istringstream s(e2e::Read_File("/proc/" + std::to_string(pid) + "/syscall"));
-  std::string number, fds, count, timeout;
-  s >> number >> fds >> count >> timeout;
-  // x86-64 poll with a timeout of -1, which the register may hold in 32 or 64 bits.
-  return number == "7" && !timeout.empty() &&
-         (std::strtoull(timeout.c_str(), nullptr, 16) & 0xffffffffu) == 0xffffffffu;
-}
-
 // Runs in the forked child of forkpty: the program directly, or under a job-control shell that
 // gives it the terminal, and whenever it stops continues it after a short while, as a user
 // typing `fg` would. Only async-signal-safe calls here.
@@ -363,7 +352,7 @@ class Run {
     Note("resize 100x31");
     for (int64_t since = Now_Ms(); Now_Ms() - since < 300;) {
       if (Wait_Ms(5)) return Fail("ended before Esc");
-      if (!Waiting_For_Key(Program())) since = Now_Ms();
+      if (!e2e::Waiting_For_Key(Program())) since = Now_Ms();
       if (Now_Ms() - start_ > options_.stall_ms) return Stall("never back at its menu");
     }
     Send("\x1b");
@@ -373,7 +362,7 @@ class Run {
     // (a lone Esc is decided within 25).
     for (int64_t since = Now_Ms(); Now_Ms() - since < 100;) {
       if (Wait_Ms(2)) break;
-      if (Waiting_For_Key(Program())) since = Now_Ms();
+      if (e2e::Waiting_For_Key(Program())) since = Now_Ms();
       if (Now_Ms() - esc_ > options_.stall_ms) return Stall("Esc not taken");
     }
     Note("animating");

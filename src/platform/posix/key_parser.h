@@ -15,14 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+#include "platform/keyboard_buffer.h"
 
-// A key as the BIOS keyboard buffer holds it: a character (ch != 0), or ch == 0 and a scan code.
-struct Pc_Key {
-  uint8_t ch = 0;
-  uint8_t scan = 0;
-  friend bool operator==(const Pc_Key&, const Pc_Key&) = default;
-};
+namespace platform {
 
 // What the terminal said about its mouse. Cells are the terminal's own, 1-based.
 struct Mouse_Report {

@@ -11,11 +11,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <iterator>
 #include <utility>
 #include <vector>
 
+#include "platform/keyboard_buffer.h"
 #include "platform/posix/key_parser.h"
 #include "platform/posix/terminal_mouse.h"
 #include "platform/posix/terminal_output.h"
@@ -41,8 +40,9 @@ std::string Leave_Modes(const Output_Caps& caps) {
 }
 
 constexpr int Screen_Rows_Shown = 25;
-// The BIOS keyboard buffer holds 15 keys; one typed into a full buffer is lost.
-constexpr size_t Key_Buffer_Size = 15;
+// Keys taken in but not read: beyond this many the terminal is read no further until the program
+// has caught up, so that a paste of any size waits in the host's queue rather than in memory.
+constexpr size_t Keys_Held_Most = 1 << 16;
 
 int64_t Now_Ms() {
   timespec ts{};
@@ -151,11 +151,7 @@ class Terminal final : public Console {
       Flush();  // only a read that has to wait shows the screen: a burst of keys draws once
       while (!Key_Waiting()) Pump(-1);
     }
-    if (scan_ >= 0) return std::exchange(scan_, -1);
-    Pc_Key k = keys_.front().key;
-    keys_.pop_front();
-    if (k.ch == 0) scan_ = k.scan;
-    return k.ch;
+    return keyboard_.Read();
   }
   void Wait_Input() override {
     Flush();
@@ -211,7 +207,7 @@ class Terminal final : public Console {
   }
 
  private:
-  bool Key_Waiting() const { return scan_ >= 0 || !keys_.empty(); }
+  bool Key_Waiting() const { return keyboard_.Waiting(); }
 
   void Clear_Memory() {
     for (Cell& c : memory_) c = Cell{' ', 7};
@@ -223,13 +219,15 @@ class Terminal final : public Console {
   }
 
   void Set_Raw() {
-    // Keys as they come, 8 bits, no echo, no output processing. Signals stay on: Ctrl-C and
-    // Ctrl-Z do what the user expects of any program. Reads never block (poll says when).
+    // Keys as they come, 8 bits, no echo, no output processing, and no signal characters: the
+    // driver would turn a Ctrl-C inside a paste into SIGINT before we could see that it was
+    // pasted. Typed, they are read as keys and raise their signals here (Signal_Key). Reads never
+    // block (poll says when).
     termios raw = saved_;
     raw.c_iflag &=
         ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN | ISIG);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 0;
@@ -268,6 +266,10 @@ class Terminal final : public Console {
       rows_ = Screen_Rows_Shown;
     }
     writer_.Set_Size(columns_, rows_);
+    // Smaller than the screen, the terminal shows the size notice: nothing may act behind it.
+    const bool seen = columns_ >= Screen_Columns && rows_ >= Text_Rows();
+    if (!seen && keyboard_.Seen()) mouse_.Drop_Pending();
+    keyboard_.Set_Seen(seen, Now_Ms());
   }
 
   void Flush() {
@@ -286,7 +288,10 @@ class Terminal final : public Console {
       int until = static_cast<int>(std::max<int64_t>(0, due - now));
       wait = wait < 0 ? until : std::min(wait, until);
     }
-    pollfd fds[2] = {{in_, POLLIN, 0}, {signals_ ? Signal_Wake_Fd() : -1, POLLIN, 0}};
+    // With enough keys waiting the terminal is left unread (so not polled either: it would be
+    // ready at once, every time).
+    const bool room = keyboard_.Size() < Keys_Held_Most;
+    pollfd fds[2] = {{room ? in_ : -1, POLLIN, 0}, {signals_ ? Signal_Wake_Fd() : -1, POLLIN, 0}};
     int ready = poll(fds, 2, wait);
     now = Now_Ms();
     Handle_Signals();
@@ -305,41 +310,55 @@ class Terminal final : public Console {
   }
 
   void Take(const std::vector<Input_Event>& events) {
+    const int64_t now = Now_Ms();
     int left = std::max(0, (columns_ - Screen_Columns) / 2);
     int top = std::max(0, (rows_ - Text_Rows()) / 2);
     for (const Input_Event& e : events) {
       switch (e.kind) {
-        case Input_Event::Mouse:
+        case Input_Event::Mouse: {
+          const bool meant = e.mouse.kind != Mouse_Report::Motion;
+          if (!keyboard_.Let_Mouse(meant, now)) break;
           mouse_.Apply(e.mouse, std::clamp(e.mouse.column - left, 1, Screen_Columns),
                        std::clamp(e.mouse.row - top, 1, Text_Rows()));
           break;
+        }
         case Input_Event::Paste_Begin:
-          pasted_ = 0;
-          break;
         case Input_Event::Paste_End:
           break;
         case Input_Event::Key:
+          if (int sig = e.pasted ? 0 : Signal_Key(e.key)) {
+            // As the terminal driver would: the signal goes to our whole process group, and
+            // whatever came after it in the same read is gone with the input it flushes.
+            if (signals_) kill(0, sig);
+            Ring_For_Dropped();
+            Handle_Signals();
+            return;
+          }
           mouse_.Forget_Buttons();
-          Queue_Key(e.key, e.pasted);
+          keyboard_.Put(e.key, now);
           break;
       }
     }
+    Ring_For_Dropped();
   }
 
-  // A paste types into the keyboard buffer as fast as keys can come, with no one reading: at
-  // most a buffer's worth of it gets in, the rest is lost as on a PC. A key typed by hand is
-  // never lost to a paste: in a full buffer it takes the place of the last pasted key.
-  void Queue_Key(Pc_Key key, bool pasted) {
-    if (pasted) {
-      if (keys_.size() >= Key_Buffer_Size || pasted_ >= Key_Buffer_Size) return;
-      ++pasted_;
-    } else if (keys_.size() >= Key_Buffer_Size) {
-      auto last =
-          std::find_if(keys_.rbegin(), keys_.rend(), [](const Queued_Key& k) { return k.pasted; });
-      if (last == keys_.rend()) return;
-      keys_.erase(std::next(last).base());
+  // The signal a typed key stands for: the terminal's own interrupt, quit and suspend
+  // characters (Ctrl-C, Ctrl-\, Ctrl-Z unless the user chose others), 0 for any other key.
+  int Signal_Key(Pc_Key key) const {
+    if (key.ch == 0) return 0;
+    for (auto [index, sig] : {std::pair{VINTR, SIGINT}, {VQUIT, SIGQUIT}, {VSUSP, SIGTSTP}}) {
+      cc_t c = saved_.c_cc[index];
+      if (c != _POSIX_VDISABLE && c == key.ch) return sig;
     }
-    keys_.push_back({key, pasted});
+    return 0;
+  }
+
+  // Input dropped behind the size notice: the bell, once a burst, at once (the frame out of
+  // sight is the notice, already up, and the bell; in sight it waits for the next frame).
+  void Ring_For_Dropped() {
+    if (!keyboard_.Take_Bell()) return;
+    bell_ = true;
+    if (!keyboard_.Seen()) Flush();
   }
 
   void Handle_Signals() {
@@ -398,13 +417,7 @@ class Terminal final : public Console {
   Fd_Sink sink_;
   Key_Parser parser_;
   Virtual_Mouse mouse_;
-  struct Queued_Key {
-    Pc_Key key;
-    bool pasted;
-  };
-  std::deque<Queued_Key> keys_;  // the keyboard buffer
-  int scan_ = -1;                // the scan code of an extended key whose 0 was read
-  size_t pasted_ = 0;            // keys of the paste under way that got into the buffer
+  Keyboard_Buffer keyboard_;
   bool entered_ = false;
   bool bell_ = false;
   bool sounding_ = false;

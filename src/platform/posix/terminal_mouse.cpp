@@ -9,6 +9,8 @@ void Virtual_Mouse::Reset(int rows) {
   max_y_ = rows * Pixels_Per_Cell - 1;
   x_ = (max_x_ + 1) / 2;
   y_ = (max_y_ + 1) / 2;
+  put_x_ = x_;
+  put_y_ = y_;
   held_ = latched_ = 0;
   presses_[0] = presses_[1] = 0;
   wheel_.clear();
@@ -87,6 +89,8 @@ int Virtual_Mouse::Presses(int button) {
 void Virtual_Mouse::Set_Pos(int x, int y) {
   x_ = std::clamp(x, 0, max_x_);
   y_ = std::clamp(y, 0, max_y_);
+  put_x_ = x_;
+  put_y_ = y_;
 }
 
 }  // namespace platform
@@ -95,6 +99,16 @@ namespace platform {
 
 void Virtual_Mouse::Forget_Buttons() {
   held_ = 0;
+}
+
+void Virtual_Mouse::Drop_Pending() {
+  x_ = put_x_;
+  y_ = put_y_;
+  held_ = latched_ = 0;
+  presses_[0] = presses_[1] = 0;
+  wheel_.clear();
+  wake_ = false;
+  has_last_ = false;
 }
 
 void Virtual_Mouse::Resume() {

@@ -39,6 +39,9 @@ class Virtual_Mouse {
   // Back on the terminal after a stop or a change of size: no button is known to be down, and
   // the next report's cell is where the pointer starts again rather than a jump from the last.
   void Resume();
+  // The screen went out of sight: presses, wheel notches and moves not read yet are dropped
+  // (the pointer goes back where it was last put), and no button is down.
+  void Drop_Pending();
   // Something changed, or a wheel step waits, since the last Take_Wake: a wait for input ends.
   // Taken by the wait itself, so that a waiter that never reads the mouse does not spin.
   void Take_Wake() { wake_ = false; }
@@ -48,6 +51,7 @@ class Virtual_Mouse {
   bool Move(int dx, int dy);  // true when the pointer moved
 
   int x_ = 320, y_ = 100;
+  int put_x_ = 320, put_y_ = 100;  // where Reset or Set_Pos last put the pointer
   int max_x_ = 639, max_y_ = 199;
   int held_ = 0;     // buttons down now
   int latched_ = 0;  // buttons pressed since the last Read
