@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/reports.h"
 #include "game/operation_rules.h"
 #include "game/records.h"
 #include "game/version.h"
@@ -89,117 +90,6 @@ const char* Meaning_Of(int code) {
   }
 }
 
-// The length of the valid UTF-8 sequence at text[i] and its code point; 0 when there is none.
-size_t Utf8_At(std::string_view text, size_t i, char32_t& code) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b = byte(i);
-  if (b < 0x80) {
-    code = b;
-    return 1;
-  }
-  const size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-  if (length == 0 || b > 0xF4 || i + length > text.size()) return 0;
-  code = b & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(i + k) & 0x3F);
-  }
-  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-bool Is_Control(char32_t code) {
-  return code < 0x20 || (code >= 0x7F && code < 0xA0);
-}
-
-// A name as it goes to the terminal: UTF-8 as it is, but a control character or a byte that is
-// no UTF-8 becomes '?', so that no name can send a terminal control sequence.
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    char32_t code = 0;
-    const size_t length = Utf8_At(text, i, code);
-    if (length == 0 || Is_Control(code)) {
-      out += '?';
-      i += length == 0 ? 1 : length;
-    } else {
-      out.append(text.substr(i, length));
-      i += length;
-    }
-  }
-  return out;
-}
-
-// A JSON string; a byte that is no UTF-8 becomes U+FFFD.
-std::string Json_String(std::string_view text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size();) {
-    char32_t code = 0;
-    const size_t length = Utf8_At(text, i, code);
-    if (length == 0) {
-      out += "\\ufffd";
-      ++i;
-      continue;
-    }
-    if (code == '"' || code == '\\') {
-      out += '\\';
-      out += static_cast<char>(code);
-    } else if (Is_Control(code)) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
-      out += escaped;
-    } else {
-      out.append(text.substr(i, length));
-    }
-    i += length;
-  }
-  return out + "\"";
-}
-
-std::string Joined(const FourNumbers& numbers, char between) {
-  std::string out;
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) out += between;
-    out += std::to_string(numbers[i]);
-  }
-  return out;
-}
-std::string Json_Numbers(const FourNumbers& numbers) {
-  std::string out(1, '[');
-  out += Joined(numbers, ',');
-  return out += ']';
-}
-std::string Text_Numbers(const FourNumbers& numbers) {
-  return Joined(numbers, ' ');
-}
-
-const char* Kind_Text(GameFileKind kind) {
-  return kind == GameFileKind::Scenario ? "scenario" : "e-mail game";
-}
-const char* Kind_Json(GameFileKind kind) {
-  return kind == GameFileKind::Scenario ? "scenario" : "email";
-}
-
-struct Change {
-  int64_t offset;
-  uint8_t old_value, new_value;
-};
-
-// Every byte of the file's blocks that differs between `before` and the records now.
-std::vector<Change> Changes_Since(const GameFileBlocks& before, GameFileKind kind) {
-  const auto* old_bytes = reinterpret_cast<const uint8_t*>(&before);
-  const auto* new_bytes = reinterpret_cast<const uint8_t*>(&GameFileRecords);
-  std::vector<Change> changes;
-  for (const BlockPlace& b : kind == GameFileKind::Scenario ? ScenarioLayout() : EmailGameLayout())
-    for (int i = 0; i < b.size; ++i) {
-      const size_t at = b.records_offset + static_cast<size_t>(i);
-      if (old_bytes[at] != new_bytes[at])
-        changes.push_back({b.file_offset + i, old_bytes[at], new_bytes[at]});
-    }
-  return changes;
-}
-
 class Command_Run {
  public:
   Command_Run(const CommandLine& line, std::FILE* out, std::FILE* err)
@@ -262,49 +152,13 @@ class Command_Run {
     const GameFileKind kind =
         ext[1] == 's' || ext[1] == 'S' ? GameFileKind::Scenario : GameFileKind::Email_Game;
     if (int e = Load(file, kind, platform::Open_Mode::Read)) return e;
-    const GameFileBlocks& r = GameFileRecords;
-    const bool email = kind == GameFileKind::Email_Game;
-    std::string text;
-    if (line_.json) {
-      text =
-          "{\"file\":" + Json_String(file) + ",\"kind\":\"" + Kind_Json(kind) + "\",\"players\":[";
-      for (int p = 0; p < 4; ++p) {
-        text += std::string(p ? "," : "") + "{\"code\":" + std::to_string(r.PlayerTable[p].code) +
-                ",\"flag\":" + std::to_string(r.PlayerTable[p].flag);
-        if (email) {
-          const TurnEntry& t = r.TurnState.players[p];
-          text += ",\"present\":" + std::to_string(t.present) +
-                  ",\"done\":" + std::to_string(t.done) +
-                  ",\"flag_copy\":" + std::to_string(t.flagCopy) +
-                  ",\"prestige\":" + std::to_string(r.TurnPrestige.players[p].prestige);
-        }
-        text += "}";
-      }
-      text += "],\"player_count\":" + std::to_string(PlayerCount()) +
-              ",\"numbers\":" + Json_Numbers(NumbersOfPlayers3And4());
-      if (email) text += ",\"turn\":" + std::to_string(r.TurnPrestige.turn);
-      text += "}\n";
-    } else {
-      text = Printable(file) + ": " + Kind_Text(kind) + ", " + std::to_string(PlayerCount()) +
-             " players";
-      if (email) text += ", turn " + std::to_string(r.TurnPrestige.turn);
-      text += "\n";
-      for (int p = 0; p < 4; ++p) {
-        text += "  player " + std::to_string(p + 1) + ": code " +
-                std::to_string(r.PlayerTable[p].code) + ", flag " +
-                std::to_string(r.PlayerTable[p].flag);
-        if (email) {
-          const TurnEntry& t = r.TurnState.players[p];
-          text += ", present " + std::to_string(t.present) + ", done " + std::to_string(t.done) +
-                  ", flag copy " + std::to_string(t.flagCopy) + ", prestige " +
-                  std::to_string(r.TurnPrestige.players[p].prestige);
-        }
-        text += "\n";
-      }
-      text += "  numbers: " + Text_Numbers(NumbersOfPlayers3And4()) + "\n";
-    }
-    std::fputs(text.c_str(), out_);
+    Print(ShowOfRecords(file, kind));
     return 0;
+  }
+
+  template <class Report>
+  void Print(const Report& report) {
+    std::fputs((line_.json ? ReportJson(report) : ReportText(report)).c_str(), out_);
   }
 
   // Prepare, restore or make-eml: load, the operation's steps, the report up to the numbers,
@@ -351,18 +205,18 @@ class Command_Run {
         numbers = NumbersOfPlayers3And4();
         break;
     }
-    const std::vector<Change> changes = Changes_Since(before, kind);
+    const std::vector<ByteChange> changes = ChangesSince(before, kind);
     // The numbers are the only way back to players 3 and 4: they reach standard output before
     // the file changes, or the file does not change.
-    std::fputs(Report(file, kind, count, numbers, changes).c_str(), out_);
+    Print(OperationReport{file, kind, count, numbers, changes});
     if (std::fflush(out_) != 0 || std::ferror(out_)) return Exit_Output_Failed;
     if (line_.dry_run) {
-      std::fputs(Report_End(FileResult::Saved::Nothing), out_);
+      Print(OperationEnd{FileResult::Saved::Nothing, true});
       return 0;
     }
     const FileResult saved =
         SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
-    std::fputs(Report_End(saved.saved), out_);
+    Print(OperationEnd{saved.saved, false});
     return saved.Ok() ? 0 : Failed(file, saved);
   }
 
@@ -383,44 +237,6 @@ class Command_Run {
     if (line_.start_player) values[8].Store(*line_.start_player);
     if (line_.turn) values[9].Store(*line_.turn);
     ApplyToTurnState(start_player);
-  }
-
-  // An operation's report but its last line, which says whether the file was written.
-  std::string Report(const std::string& file, GameFileKind kind, uint8_t count,
-                     const FourNumbers& numbers, const std::vector<Change>& changes) const {
-    std::string text;
-    if (line_.json) {
-      text = "{\"file\":" + Json_String(file) + ",\"kind\":\"" + Kind_Json(kind) +
-             "\",\"player_count\":" + std::to_string(count) +
-             ",\"numbers\":" + Json_Numbers(numbers) + ",\"changes\":[";
-      for (size_t i = 0; i < changes.size(); ++i)
-        text += std::string(i ? "," : "") + "{\"offset\":" + std::to_string(changes[i].offset) +
-                ",\"old\":" + std::to_string(changes[i].old_value) +
-                ",\"new\":" + std::to_string(changes[i].new_value) + "}";
-      text += "],";
-    } else {
-      text = Printable(file) + ": " + Kind_Text(kind) + ", " + std::to_string(count) +
-             " players\n  numbers: " + Text_Numbers(numbers) + "\n";
-      for (const Change& c : changes)
-        text += "  offset " + std::to_string(c.offset) + ": " + std::to_string(c.old_value) +
-                " -> " + std::to_string(c.new_value) + "\n";
-      if (changes.empty()) text += "  no byte changes\n";
-    }
-    return text;
-  }
-
-  // Its last line: whether the file holds the change. A failure after the new file took the old
-  // one's place leaves it written (null in JSON when not known to be on the disk).
-  const char* Report_End(FileResult::Saved saved) const {
-    using Saved = FileResult::Saved;
-    if (line_.json)
-      return saved == Saved::All       ? "\"written\":true}\n"
-             : saved == Saved::Perhaps ? "\"written\":null}\n"
-                                       : "\"written\":false}\n";
-    return saved == Saved::All       ? "  written\n"
-           : saved == Saved::Perhaps ? "  written, perhaps not on the disk yet\n"
-           : line_.dry_run           ? "  not written (dry run)\n"
-                                     : "  not written\n";
   }
 
   const CommandLine& line_;

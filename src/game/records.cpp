@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/signal_hold.h"
+#include "platform/utf8.h"
 
 GameFileBlocks GameFileRecords{};
 
@@ -24,15 +25,6 @@ void InitGameFileRecords() {
 }
 
 namespace {
-
-// A path as it goes into the report: DOS names are plain ASCII; any other byte (typed by the
-// user) is shown as '?', so that nothing in a name can act as a terminal control sequence.
-std::string Shown(std::string_view path) {
-  std::string out(path);
-  for (char& c : out)
-    if (c < 32 || c > 126) c = '?';
-  return out;
-}
 
 // One block of the records and its name in the report.
 struct Block {
@@ -61,7 +53,9 @@ class Game_File {
         what_("the " + noun_),
         saving_(saving),
         stop_(stop),
-        name_(file.host_path ? "the file" : Shown(file.path)) {
+        // A DOS path is plain ASCII; any other byte was typed by the user.
+        name_(file.host_path ? "the file"
+                             : platform::Printable_Name(file.path, platform::Name_Text::Ascii)) {
     const std::string opening = "opening " + name_ + (saving_ ? " to save " : " to load ") + what_;
     int handle = -1;
     if (saving_ && loaded.known) {
