@@ -177,6 +177,7 @@ class Command_Run {
     if (int e = Load(file, kind, mode)) return e;
 
     const GameFileBlocks before = GameFileRecords;
+    const ShowReport shown_before = ShowOfRecords(file, kind);
     const uint8_t count = PlayerCount();
     FourNumbers numbers{};
     const std::string players = "a " + std::to_string(count) + " player scenario";
@@ -208,15 +209,19 @@ class Command_Run {
     const std::vector<ByteChange> changes = ChangesSince(before, kind);
     // The numbers are the only way back to players 3 and 4: they reach standard output before
     // the file changes, or the file does not change.
-    Print(OperationReport{file, kind, count, numbers, changes});
+    std::optional<int> start_player;
+    if (line_.command == CommandKind::Make_Eml)
+      start_player = line_.start_player.value_or(Form_Start_Player);
+    Print(OperationReport{file, kind, count, numbers, start_player, shown_before,
+                          ShowOfRecords(file, kind), changes});
     if (std::fflush(out_) != 0 || std::ferror(out_)) return Exit_Output_Failed;
     if (line_.dry_run) {
-      Print(OperationEnd{FileResult::Saved::Nothing, true});
+      Print(OperationEnd{FileResult::Saved::Nothing, true, {}, {}});
       return 0;
     }
     const FileResult saved =
         SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
-    Print(OperationEnd{saved.saved, false});
+    Print(OperationEnd{saved.saved, false, {}, {}});
     return saved.Ok() ? 0 : Failed(file, saved);
   }
 
@@ -248,12 +253,12 @@ class Command_Run {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  platform::Ignore_Broken_Pipe();
   const ParsedCommandLine parsed = ParseCommandLine(args);
   if (parsed.status != 0) {
     std::fprintf(err, "korvelin: %s\n", Printable(parsed.error).c_str());
     if (parsed.status == Exit_Usage) std::fputs("Try 'korvelin --help'.\n", err);
     return parsed.status;
   }
-  platform::Ignore_Broken_Pipe();
   return Command_Run(parsed.line, out, err).Run();
 }
