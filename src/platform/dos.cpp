@@ -14,9 +14,11 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/dir_names.h"
 #include "platform/dos_detail.h"
 
 namespace platform {
@@ -57,25 +59,26 @@ int& Save_Lock_Wait() {
 }
 }  // namespace dos_detail
 
-enum class Entry_Kind : uint8_t { File, Directory, Other };
+using dos_detail::Entry_Kind;
 
-struct Dir_Entry {
-  std::string host;
-  std::string dos;
-  Entry_Kind kind = Entry_Kind::Other;
-  bool detailed = false;  // attr, time and size read from the entry itself
-  uint8_t attr = 0;       // before that: what the name and kind tell (no read-only bit)
+// What a look at an entry itself tells.
+struct Entry_Details {
   uint32_t time = 0;
   int32_t size = 0;
+  uint8_t attr = 0;
+  bool read = false;
 };
 
 struct Dir_Table {
-  std::vector<Dir_Entry> entries;  // reading order
+  dos_detail::Name_Table names;  // reading order
   bool root = false;
   std::string host_dir;  // "/" or ending in "/"
   int fd = -1;           // the directory itself, for reading details later
   bool dots_detailed = false;
   uint32_t self_time = 0, parent_time = 0;  // of "." and ".."
+  // Details once read by a search that gives them at once, so that the passes of a scan look
+  // at each entry once; empty until such a search.
+  std::vector<Entry_Details> details;
 
   Dir_Table() = default;
   Dir_Table(const Dir_Table&) = delete;
@@ -116,26 +119,24 @@ Entry_Kind Kind_Of(mode_t mode) {
                          : Entry_Kind::Other;
 }
 
-void Take_Details(int dir_fd, Dir_Entry& e, const struct stat& st) {
-  e.attr = Attributes_Of(dir_fd, e.host.c_str(), e.host, st);
-  e.time = Dos_Time_Of(st.st_mtime);
-  e.size = e.kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
-  e.detailed = true;
-}
-
-// Looks at the entry itself for what its name and kind do not tell. An entry that has gone
-// since keeps what it had.
-void Detail(const Dir_Table& t, Dir_Entry& e) {
-  if (e.detailed) return;
+// Looks at entry i itself for what its name and kind do not tell. An entry that has gone (or
+// changed its kind) since keeps what its name and kind told, the first DOS time and size 0.
+Entry_Details Detail(const Dir_Table& t, size_t i) {
+  const std::string_view host = t.names.Host(i);  // NUL-terminated in the table
+  const Entry_Kind kind = t.names.Kind(i);
+  Entry_Details d;
+  d.read = true;
   struct stat st;
-  if (Retrying([&] { return fstatat(t.fd, e.host.c_str(), &st, 0); }) == 0 &&
-      Kind_Of(st.st_mode) == e.kind) {
-    Take_Details(t.fd, e, st);
-    return;
+  if (Retrying([&] { return fstatat(t.fd, host.data(), &st, 0); }) == 0 &&
+      Kind_Of(st.st_mode) == kind) {
+    d.attr = Attributes_Of(t.fd, host.data(), host, st);
+    d.time = Dos_Time_Of(st.st_mtime);
+    d.size = kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
+  } else {
+    d.attr = Attributes_Before_Details(kind, host);
+    d.time = Dos_First_Time;
   }
-  e.time = Dos_First_Time;
-  e.size = 0;
-  e.detailed = true;
+  return d;
 }
 
 void Detail_Dots(Dir_Table& t) {
@@ -148,10 +149,10 @@ void Detail_Dots(Dir_Table& t) {
   t.dots_detailed = true;
 }
 
-// Reads one host directory ("/" or ending in "/") into its table. The kind of an entry comes
-// from the directory itself where it says; links (followed) and entries of unknown kind are
-// looked at, and those whose target is missing are left out entirely. With `keep_open` the
-// table holds the directory open for details read later.
+// Reads one host directory ("/" or ending in "/") into its table, name by name as readdir gives
+// them. The kind of an entry comes from the directory itself where it says; links (followed) and
+// entries of unknown kind are looked at, and those whose target is missing are left out
+// entirely. With `keep_open` the table holds the directory open for details read later.
 int Read_Table(const std::string& host_dir, bool keep_open, Dir_Table& table) {
   DIR* dir = nullptr;
   while ((dir = opendir(host_dir.c_str())) == nullptr && errno == EINTR) {
@@ -162,7 +163,8 @@ int Read_Table(const std::string& host_dir, bool keep_open, Dir_Table& table) {
     ~Closer() { closedir(d); }
   } closer{dir};
   int fd = dirfd(dir);
-  table.entries.clear();
+  table.names.Clear();
+  table.details.clear();
   table.root = host_dir == "/";
   table.host_dir = host_dir;
   for (;;) {
@@ -174,45 +176,25 @@ int Read_Table(const std::string& host_dir, bool keep_open, Dir_Table& table) {
     }
     std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
-    Dir_Entry e;
-    e.host = name;
+    Entry_Kind kind = Entry_Kind::Other;
     if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
       struct stat st;
       if (Retrying([&] { return fstatat(fd, d->d_name, &st, 0); }) != 0) continue;
-      e.kind = Kind_Of(st.st_mode);
-      if (e.kind != Entry_Kind::Other) Take_Details(fd, e, st);  // looked at already
-    } else {
-      e.kind = d->d_type == DT_REG   ? Entry_Kind::File
-               : d->d_type == DT_DIR ? Entry_Kind::Directory
-                                     : Entry_Kind::Other;
+      kind = Kind_Of(st.st_mode);
+    } else if (d->d_type == DT_REG) {
+      kind = Entry_Kind::File;
+    } else if (d->d_type == DT_DIR) {
+      kind = Entry_Kind::Directory;
     }
-    if (!e.detailed) e.attr = Attributes_Before_Details(e.kind, name);
-    table.entries.push_back(std::move(e));
+    table.names.Add(name, kind);
   }
-
-  std::vector<std::string_view> hosts;
-  hosts.reserve(table.entries.size());
-  for (const Dir_Entry& e : table.entries) hosts.push_back(e.host);
-  std::vector<std::string> names = dos_detail::Dos_Names_Of(hosts);
-  for (size_t i = 0; i < names.size(); ++i) table.entries[i].dos = std::move(names[i]);
+  table.names.Name_All();
 
   if (keep_open) {
     table.fd = Retrying([&] { return fcntl(fd, F_DUPFD_CLOEXEC, 0); });
     if (table.fd < 0) return Dos_Error_Of(errno);
   }
   return Dos_Ok;
-}
-
-const Dir_Entry* Find_Dos(const Dir_Table& t, std::string_view dos) {
-  for (const Dir_Entry& e : t.entries)
-    if (e.dos == dos) return &e;
-  return nullptr;
-}
-
-const Dir_Entry* Find_Host(const Dir_Table& t, std::string_view host) {
-  for (const Dir_Entry& e : t.entries)
-    if (e.host == host) return &e;
-  return nullptr;
 }
 
 // A directory as DOS names it from the root and as the host does.
@@ -248,17 +230,19 @@ int Place_Of_Host(std::string_view host_path, bool ancestor_ok, Dir_Place& place
   for (size_t k = 0; k < parts.size(); ++k) {
     bool is_last = k + 1 == parts.size();
     int e = Read_Table(place.host, false, table);
-    const Dir_Entry* entry = e == Dos_Ok ? Find_Host(table, parts[k]) : nullptr;
-    if (entry == nullptr || (!is_last && entry->kind != Entry_Kind::Directory)) {
+    const size_t i = e == Dos_Ok ? table.names.Find_Host(parts[k]) : table.names.npos;
+    const bool found = i != table.names.npos;
+    const bool is_dir = found && table.names.Kind(i) == Entry_Kind::Directory;
+    if (!found || (!is_last && !is_dir)) {
       if (ancestor_ok) return Dos_Ok;
-      return entry == nullptr && is_last ? Dos_File_Not_Found : Dos_Path_Not_Found;
+      return !found && is_last ? Dos_File_Not_Found : Dos_Path_Not_Found;
     }
     std::vector<std::string> names = place.dos;
-    names.push_back(entry->dos);
-    size_t limit = entry->kind == Entry_Kind::Directory ? Max_Dir_Path : Max_File_Path;
+    names.emplace_back(table.names.Dos(i).View());
+    size_t limit = is_dir ? Max_Dir_Path : Max_File_Path;
     if (Dos_Length(names) > limit) return ancestor_ok ? Dos_Ok : Dos_Path_Not_Found;
     place.dos = std::move(names);
-    place.host += std::string(parts[k]) + (entry->kind == Entry_Kind::Directory ? "/" : "");
+    place.host += std::string(parts[k]) + (is_dir ? "/" : "");
   }
   return Dos_Ok;
 }
@@ -322,9 +306,10 @@ int Resolve_Dir(std::string_view text, Dir_Place& place) {
   Dir_Table table;
   for (const std::string& name : names) {
     if (Read_Table(place.host, false, table) != Dos_Ok) return Dos_Path_Not_Found;
-    const Dir_Entry* e = Find_Dos(table, name);
-    if (e == nullptr || e->kind != Entry_Kind::Directory) return Dos_Path_Not_Found;
-    place.host += e->host + "/";
+    const size_t i = table.names.Find_Dos(name);
+    if (i == table.names.npos || table.names.Kind(i) != Entry_Kind::Directory)
+      return Dos_Path_Not_Found;
+    place.host += std::string(table.names.Host(i)) + "/";
     place.dos.push_back(name);
   }
   return Dos_Ok;
@@ -776,15 +761,16 @@ int Resolve_Dos_Path(std::string_view dos_path, std::string& host_path, uint8_t&
 
   Dir_Table table;
   if (Read_Table(place.host, false, table) != Dos_Ok) return Dos_Path_Not_Found;
-  const Dir_Entry* e = Find_Dos(table, typed.name);
-  if (e == nullptr) return Dos_File_Not_Found;
-  if (e->kind == Entry_Kind::Other) return Dos_Access_Denied;
-  host_path = place.host + e->host;
+  const size_t i = table.names.Find_Dos(typed.name);
+  if (i == table.names.npos) return Dos_File_Not_Found;
+  if (table.names.Kind(i) == Entry_Kind::Other) return Dos_Access_Denied;
+  const std::string host_name(table.names.Host(i));
+  host_path = place.host + host_name;
   struct stat st;
   if (Retrying([&] { return dos_detail::Calls().stat(host_path.c_str(), &st); }) != 0)
     return Dos_Error_Of(errno);
   if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
-  attr = Attributes_Of(AT_FDCWD, host_path.c_str(), e->host, st);
+  attr = Attributes_Of(AT_FDCWD, host_path.c_str(), host_name, st);
   return Dos_Ok;
 }
 
@@ -796,32 +782,41 @@ namespace {
 // of it outside the root; entries that are neither file nor directory are passed over.
 bool Search_Step(Search_Rec& rec) {
   Dir_Table& t = *rec.table;
-  size_t dots = t.root ? 0 : 2;
+  const size_t dots = t.root ? 0 : 2;
   uint8_t fcb[11];
-  while (rec.next < dots + t.entries.size()) {
-    size_t p = rec.next++;
-    std::string_view name;
-    uint8_t attr;
+  while (rec.next < dots + t.names.Size()) {
+    const size_t p = rec.next++;
+    dos_detail::Dos_Name name;
+    uint8_t attr = Attr_Directory;
     if (p < dots) {
-      name = p == 0 ? "." : "..";
-      attr = Attr_Directory;
+      name = dos_detail::Dos_Name(p == 0 ? "." : "..");
     } else {
-      const Dir_Entry& e = t.entries[p - dots];
-      if (e.kind == Entry_Kind::Other) continue;
-      name = e.dos, attr = e.attr;
+      const size_t i = p - dots;
+      const Entry_Kind kind = t.names.Kind(i);
+      if (kind == Entry_Kind::Other) continue;
+      name = t.names.Dos(i);
+      attr = Attributes_Before_Details(kind, t.names.Host(i));
     }
     if (attr & (Attr_Hidden | Attr_System | Attr_Directory) & ~rec.attr_mask) continue;
-    dos_detail::Fcb_Form(name, fcb);
+    dos_detail::Fcb_Form(name.View(), fcb);
     if (!dos_detail::Pattern_Matches(rec.pattern, fcb)) continue;
-    rec.Name = name;
+    rec.Name = name.View();
     rec.Entry = static_cast<uint32_t>(p);
     rec.Pending = !rec.details_now;
     if (rec.Pending) {
       rec.Attr = attr;
       rec.Time = 0;
       rec.Size = 0;
-    } else {
+    } else if (p < dots) {
       Read_Details(rec.table, rec.Entry, rec.Attr, rec.Time, rec.Size);
+    } else {
+      // Kept: the other pass of the scan comes by the same entry.
+      if (t.details.empty()) t.details.resize(t.names.Size());
+      Entry_Details& d = t.details[p - dots];
+      if (!d.read) d = Detail(t, p - dots);
+      rec.Attr = d.attr;
+      rec.Time = d.time;
+      rec.Size = d.size;
     }
     return true;
   }
@@ -834,7 +829,7 @@ bool Search_Step(Search_Rec& rec) {
 void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uint32_t& time,
                   int32_t& size) {
   Dir_Table& t = *listing;
-  size_t dots = t.root ? 0 : 2;
+  const size_t dots = t.root ? 0 : 2;
   if (entry < dots) {
     Detail_Dots(t);
     attr = Attr_Directory;
@@ -842,11 +837,12 @@ void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uin
     size = 0;
     return;
   }
-  Dir_Entry& e = t.entries.at(entry - dots);
-  Detail(t, e);
-  attr = e.attr;
-  time = e.time;
-  size = e.size;
+  const size_t i = entry - dots;
+  if (i >= t.names.Size()) throw std::out_of_range("Read_Details: no such entry");
+  const Entry_Details d = i < t.details.size() && t.details[i].read ? t.details[i] : Detail(t, i);
+  attr = d.attr;
+  time = d.time;
+  size = d.size;
 }
 
 int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec, Search_Details details,

@@ -21,9 +21,6 @@ void Mask_Pattern(std::string_view mask, uint8_t pattern[11]);
 void Fcb_Form(std::string_view dos_name, uint8_t fcb[11]);
 bool Pattern_Matches(const uint8_t pattern[11], const uint8_t fcb[11]);
 
-// Dos_Names over views, so the host side needs no copies of its names.
-std::vector<std::string> Dos_Names_Of(const std::vector<std::string_view>& host_names);
-
 // The system calls of the file services, one pointer each: the real ones unless a test put its
 // own in to make a call fail (or slow). `open` never creates, so it takes no mode; only a
 // save's new copy is created, by `create_at`, always new (O_EXCL).

@@ -58,6 +58,18 @@ TEST(CommandLineParser, EveryErrorAndItsStatus) {
       {{"show", "a.scn", "b.txt"}, Exit_Usage, "b.txt: not named as a scenario"},
       {{"show", "scn"}, Exit_Usage, "scn: not named"},
       {{"show", "A.SCN", "b.Eml", "c.eML"}, 0, ""},
+      // A writing command takes only its own kind, named in any letter case.
+      {{"prepare", "game.eml"}, Exit_Usage, "game.eml: prepare takes a scenario (.scn)"},
+      {{"prepare", "notes.txt"}, Exit_Usage, "notes.txt: prepare takes a scenario"},
+      {{"prepare", "--dry-run", "scn"}, Exit_Usage, "scn: prepare takes a scenario"},
+      {{"restore", "g.EML", "0", "0", "0", "0"}, Exit_Usage, "restore takes a scenario (.scn)"},
+      {{"make-eml", "big.scn", "7", "1", "12", "0"},
+       Exit_Usage,
+       "big.scn: make-eml takes an e-mail game (.eml)"},
+      {{"make-eml", "g.eml.scn", "7", "1", "12", "0"}, Exit_Usage, "takes an e-mail game"},
+      {{"prepare", "A.Scn"}, 0, ""},
+      {{"restore", "a.SCN", "0", "0", "0", "0"}, 0, ""},
+      {{"make-eml", "G.EmL", "7", "1", "12", "0"}, 0, ""},
       // Numbers: decimal only; a negative one is a number, refused by its range.
       {{"restore", "a.scn", "x", "0", "0", "0"}, Exit_Usage, "CODE3: 'x' is not a decimal"},
       {{"restore", "a.scn", "7", "0", "0", "+1"}, Exit_Usage, "FLAG4: '+1' is not a decimal"},
