@@ -235,13 +235,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  platform::Ignore_Broken_Pipe();
   const ParsedCommandLine parsed = ParseCommandLine(args);
   if (parsed.status != 0) {
     std::fprintf(err, "korvelin: %s\n", Printable(parsed.error).c_str());
     if (parsed.status == Exit_Usage) std::fputs("Try 'korvelin --help'.\n", err);
     return parsed.status;
   }
-  platform::Ignore_Broken_Pipe();
   const CommandLine& line = parsed.line;
   CommandOutput output(out, err, line.json);
   int status = 0;
