@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -89,6 +90,7 @@ int Operate(const CommandLine& line, CommandOutput& output, Operation_Step step)
   if (int e = Load(output, file, kind, mode)) return e;
 
   const GameFileBlocks before = GameFileRecords;
+  const ShowReport shown_before = ShowOfRecords(file, kind);
   const uint8_t count = PlayerCount();
   FourNumbers numbers{};
   if (int refused = step(line, output, file, count, numbers)) return refused;
@@ -96,14 +98,18 @@ int Operate(const CommandLine& line, CommandOutput& output, Operation_Step step)
   // The numbers are the only way back to players 3 and 4: they reach standard output before
   // the file changes, or the file does not change. The report could not be written: nothing
   // was; only its last line ("written") can fail after the save, and the change stands.
-  output.Print(OperationReport{file, kind, count, numbers, changes});
+  std::optional<int> start_player;
+  if (line.command == CommandKind::Make_Eml)
+    start_player = line.start_player.value_or(Form_Start_Player);
+  output.Print(OperationReport{file, kind, count, numbers, start_player, shown_before,
+                               ShowOfRecords(file, kind), changes});
   if (!output.Flushed()) return Exit_Output_Failed;
   if (line.dry_run) {
-    output.Print(OperationEnd{FileResult::Saved::Nothing, true});
+    output.Print(OperationEnd{FileResult::Saved::Nothing, true, {}, {}});
     return 0;
   }
   const FileResult saved = SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
-  output.Print(OperationEnd{saved.saved, false});
+  output.Print(OperationEnd{saved.saved, false, {}, {}});
   return saved.Ok() ? 0 : output.Failed(file, saved);
 }
 
