@@ -130,7 +130,20 @@ TEST_F(Command_Line, PrepareWritesWhatF1Writes) {
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ran.out,
             "{\"file\":\"My Camp.Scenario.scn\",\"kind\":\"scenario\",\"player_count\":4,"
-            "\"numbers\":[7,1,12,0],\"changes\":[{\"offset\":216,\"old\":7,\"new\":0},"
+            "\"numbers\":[7,1,12,0],"
+            "\"before\":{\"file\":\"My Camp.Scenario.scn\",\"kind\":\"scenario\",\"players\":["
+            "{\"code\":3,\"nation\":\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":7,\"nation\":\"France\",\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":12,\"nation\":\"Turkey\",\"flag\":0,\"side\":\"Axis\"}],"
+            "\"player_count\":4,\"numbers\":[7,1,12,0]},"
+            "\"after\":{\"file\":\"My Camp.Scenario.scn\",\"kind\":\"scenario\",\"players\":["
+            "{\"code\":3,\"nation\":\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":0,\"nation\":null,\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":0,\"nation\":null,\"flag\":0,\"side\":\"Axis\"}],"
+            "\"player_count\":2,\"numbers\":[0,1,0,0]},"
+            "\"changes\":[{\"offset\":216,\"old\":7,\"new\":0},"
             "{\"offset\":313,\"old\":12,\"new\":0}],\"written\":true}\n");
   EXPECT_EQ(dir.Read_File(name), by_screen);
   EXPECT_NE(by_screen, original);
@@ -165,6 +178,8 @@ TEST_F(Command_Line, RestoreWritesWhatF2Writes) {
   EXPECT_EQ(ran.out,
             "prepared.scn: scenario, 2 players\n"
             "  numbers: 7 1 12 0\n"
+            "  player 3: 0, Axis -> 7 France, Allied\n"
+            "  player 4: 0, Allied -> 12 Turkey, Axis\n"
             "  offset 216: 0 -> 7\n"
             "  offset 232: 0 -> 1\n"
             "  offset 313: 0 -> 12\n"
@@ -309,33 +324,43 @@ TEST_F(Command_Line, ShowManyFilesAsTextAndAsJson) {
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out,
             "four.scn: scenario, 4 players\n"
-            "  player 1: code 3, flag 0\n"
-            "  player 2: code 5, flag 1\n"
-            "  player 3: code 7, flag 1\n"
-            "  player 4: code 12, flag 0\n"
+            "  player 1: 3 Bulgaria, Axis\n"
+            "  player 2: 5 Denmark, Allied\n"
+            "  player 3: 7 France, Allied\n"
+            "  player 4: 12 Turkey, Axis\n"
             "  numbers: 7 1 12 0\n"
             "Game.EML: e-mail game, 4 players, turn 12\n"
-            "  player 1: code 3, flag 0, present 0, done 1, flag copy 0, prestige 256\n"
-            "  player 2: code 5, flag 1, present 0, done 0, flag copy 1, prestige 266\n"
-            "  player 3: code 7, flag 0, present 1, done 0, flag copy 0, prestige 276\n"
-            "  player 4: code 12, flag 1, present 1, done 0, flag copy 1, prestige 286\n"
+            "  player 1: 3 Bulgaria, Axis, present 0, done 1, flag copy 0, prestige 256\n"
+            "  player 2: 5 Denmark, Allied, present 0, done 0, flag copy 1, prestige 266\n"
+            "  player 3: 7 France, Axis, present 1, done 0, flag copy 0, prestige 276\n"
+            "  player 4: 12 Turkey, Allied, present 1, done 0, flag copy 1, prestige 286\n"
             "  numbers: 7 0 12 1\n");
   EXPECT_EQ(Mtime_Ns(dir.Host("four.scn")), before);
 
   Ran json = Run({"show", "--json", "four.scn", "Game.EML", "copy.ScN"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(json.out,
-            "{\"file\":\"four.scn\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"flag\":0},"
-            "{\"code\":5,\"flag\":1},{\"code\":7,\"flag\":1},{\"code\":12,\"flag\":0}],"
+            "{\"file\":\"four.scn\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"nation\":"
+            "\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},{\"code\":7,"
+            "\"nation\":\"France\",\"flag\":1,\"side\":\"Allied\"},{\"code\":12,\"nation\":"
+            "\"Turkey\",\"flag\":0,\"side\":\"Axis\"}],"
             "\"player_count\":4,\"numbers\":[7,1,12,0]}\n"
             "{\"file\":\"Game.EML\",\"kind\":\"email\",\"players\":["
-            "{\"code\":3,\"flag\":0,\"present\":0,\"done\":1,\"flag_copy\":0,\"prestige\":256},"
-            "{\"code\":5,\"flag\":1,\"present\":0,\"done\":0,\"flag_copy\":1,\"prestige\":266},"
-            "{\"code\":7,\"flag\":0,\"present\":1,\"done\":0,\"flag_copy\":0,\"prestige\":276},"
-            "{\"code\":12,\"flag\":1,\"present\":1,\"done\":0,\"flag_copy\":1,\"prestige\":286}],"
+            "{\"code\":3,\"nation\":\"Bulgaria\",\"flag\":0,\"side\":\"Axis\",\"present\":0,"
+            "\"done\":1,\"flag_copy\":0,\"prestige\":256},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\",\"present\":0,"
+            "\"done\":0,\"flag_copy\":1,\"prestige\":266},"
+            "{\"code\":7,\"nation\":\"France\",\"flag\":0,\"side\":\"Axis\",\"present\":1,\"done\":"
+            "0,\"flag_copy\":0,\"prestige\":276},"
+            "{\"code\":12,\"nation\":\"Turkey\",\"flag\":1,\"side\":\"Allied\",\"present\":1,"
+            "\"done\":0,\"flag_copy\":1,\"prestige\":286}],"
             "\"player_count\":4,\"numbers\":[7,0,12,1],\"turn\":12}\n"
-            "{\"file\":\"copy.ScN\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"flag\":0},"
-            "{\"code\":5,\"flag\":1},{\"code\":7,\"flag\":1},{\"code\":12,\"flag\":0}],"
+            "{\"file\":\"copy.ScN\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"nation\":"
+            "\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},{\"code\":7,"
+            "\"nation\":\"France\",\"flag\":1,\"side\":\"Allied\"},{\"code\":12,\"nation\":"
+            "\"Turkey\",\"flag\":0,\"side\":\"Axis\"}],"
             "\"player_count\":4,\"numbers\":[7,1,12,0]}\n");
 }
 
