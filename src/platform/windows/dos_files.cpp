@@ -118,8 +118,9 @@ class Windows_File_Service final : public File_Service {
     // NTFS journals the renaming itself; there is no directory of its own to flush.
     step = Save_Step::Flushing_Directory;
 
-    // Every other holder of the old file finds, once it has the lock, that its place holds the
-    // new one; this handle becomes the new file, still locked.
+    // Our holds of the old file end with it: it is no longer at its place, and a program that
+    // waits for its lock must get it soon, then find the new file there. This handle becomes the
+    // new file, still locked.
     for (size_t i = 0; i < held_.size();)
       if (held_[i].volume == file.volume && held_[i].index == file.index) {
         CloseHandle(held_[i].handle);
