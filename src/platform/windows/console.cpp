@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/host.h"
 #include "platform/host_screen.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/virtual_mouse.h"
 #include "platform/windows/console_input.h"
+#include "platform/windows/signal_hold.h"
 
 namespace platform {
 namespace {
@@ -28,39 +30,10 @@ constexpr size_t Keys_Held_Most = 1 << 16;
 // The console's bell, for input dropped behind the size notice.
 constexpr int Bell_Hertz = 800, Bell_Ms = 100;
 
-// ---- Ctrl-C, Ctrl-Break, closing the window ----
-//
-// The handler runs on a thread of its own while the program does whatever it does: it only
-// notes the event and wakes the console's wait, which restores the user's console and ends the
-// program. The program waits for input only between operations, never inside a save, so a save
-// under way is always completed first. Closing the window ends the process as soon as the
-// handler returns, so for that one the handler waits for the program to end it.
-struct Control_State {
-  HANDLE wake = nullptr;
-  std::atomic<bool> came{false};
-};
-Control_State control;
-
-BOOL WINAPI On_Control(DWORD type) {
-  switch (type) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      break;
-    default:
-      return FALSE;
-  }
-  control.came = true;
-  SetEvent(control.wake);
-  if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) Sleep(INFINITE);
-  return TRUE;
-}
-
 class Windows_Console;
-Windows_Console* exit_console = nullptr;  // restored when the program just exits
+Windows_Console* exit_console = nullptr;  // the console the control handler and exit() restore
 void Restore_At_Exit();
+BOOL WINAPI On_Control(DWORD type);
 LONG WINAPI On_Fault(EXCEPTION_POINTERS* info);
 LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 
@@ -118,9 +91,8 @@ class Windows_Console final : public Console {
     saved_title_.resize(1024);
     saved_title_.resize(GetConsoleTitleW(saved_title_.data(), 1024));
     if (control_) {
-      if (control.wake == nullptr) control.wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-      SetConsoleCtrlHandler(On_Control, TRUE);
       exit_console = this;
+      SetConsoleCtrlHandler(On_Control, TRUE);
       static const bool registered = std::atexit(Restore_At_Exit) == 0;
       (void)registered;
       previous_filter = SetUnhandledExceptionFilter(On_Fault);
@@ -214,11 +186,7 @@ class Windows_Console final : public Console {
 
   // --- leaving ---
   void Restore() override {
-    if (!entered_) return;
-    entered_ = false;
-    SetConsoleActiveScreenBuffer(user_out_);
-    SetConsoleMode(in_, saved_in_mode_ | ENABLE_EXTENDED_FLAGS);  // quick edit as it was
-    SetConsoleTitleW(saved_title_.c_str());
+    if (!Give_Back()) return;
     CloseHandle(screen_);
     CloseHandle(user_out_);
     screen_ = user_out_ = INVALID_HANDLE_VALUE;
@@ -230,12 +198,15 @@ class Windows_Console final : public Console {
     std::exit(code);
   }
 
-  // What a fault can still do: give the user's screen back.
-  void Restore_After_Fault() {
-    if (!entered_) return;
-    entered_ = false;
+  // The user's screen buffer, input mode and title back, once, from whichever thread comes
+  // first (the program's, the control handler's, a fault's); false when that was done already.
+  // The handles stay open: another thread may be using them, and the process ends next.
+  bool Give_Back() {
+    if (!entered_.exchange(false)) return false;
     SetConsoleActiveScreenBuffer(user_out_);
-    SetConsoleMode(in_, saved_in_mode_ | ENABLE_EXTENDED_FLAGS);
+    SetConsoleMode(in_, saved_in_mode_ | ENABLE_EXTENDED_FLAGS);  // quick edit as it was
+    SetConsoleTitleW(saved_title_.c_str());
+    return true;
   }
 
  private:
@@ -373,18 +344,11 @@ class Windows_Console final : public Console {
   // enough keys waiting the console is left unread, so that a paste of any size waits in the
   // console's own queue rather than in memory.
   void Pump(DWORD timeout_ms) {
-    const bool room = keyboard_.Size() < Keys_Held_Most;
-    HANDLE handles[2];
-    DWORD count = 0;
-    if (room) handles[count++] = in_;
-    if (control_) handles[count++] = control.wake;
-    DWORD woke = WAIT_TIMEOUT;
-    if (count > 0)
-      woke = WaitForMultipleObjects(count, handles, FALSE, timeout_ms);
-    else
-      Sleep(timeout_ms);  // only a delay waits with the keyboard full and no handler
-    if (control_ && control.came) Die_By_Control();
-    if (!room || woke != WAIT_OBJECT_0) return;
+    if (keyboard_.Size() >= Keys_Held_Most) {
+      Sleep(timeout_ms);  // only a delay waits with the keyboard full
+      return;
+    }
+    if (WaitForSingleObject(in_, timeout_ms) != WAIT_OBJECT_0) return;
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(in_, &waiting) || waiting == 0) return;
     INPUT_RECORD records[128];
@@ -438,6 +402,7 @@ class Windows_Console final : public Console {
     if (keyboard_.Take_Bell()) Start_Tone(Bell_Hertz, Bell_Ms);
   }
 
+  // Ctrl-C read as a key: the program is between operations, no save is under way.
   [[noreturn]] void Die_By_Control() {
     Restore();
     ExitProcess(Control_Exit_Code);
@@ -448,7 +413,7 @@ class Windows_Console final : public Console {
   bool control_;
   DWORD saved_in_mode_ = 0;
   std::wstring saved_title_;
-  bool entered_ = false;
+  std::atomic<bool> entered_{false};
 
   int columns_ = Screen_Columns, rows_ = Screen_Rows_Shown;
   int window_left_ = 0, window_top_ = 0;
@@ -477,8 +442,29 @@ void Restore_At_Exit() {
   if (exit_console != nullptr) exit_console->Restore();
 }
 
+// Ctrl-C and Ctrl-Break (sent to the console rather than typed), closing the window, logging off
+// and shutting down end the program as SIGINT and SIGHUP end it on a terminal. The handler runs on
+// a thread of its own, whatever the program is doing: it waits until no game file is being
+// written (a save under way completes, and none begins after), gives the user's console back and
+// ends the process. Windows allows a closing window some seconds for this.
+BOOL WINAPI On_Control(DWORD type) {
+  switch (type) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      break;
+    default:
+      return FALSE;
+  }
+  End_After_Holds();
+  if (exit_console != nullptr) exit_console->Give_Back();
+  ExitProcess(Control_Exit_Code);
+}
+
 LONG WINAPI On_Fault(EXCEPTION_POINTERS* info) {
-  if (exit_console != nullptr) exit_console->Restore_After_Fault();
+  if (exit_console != nullptr) exit_console->Give_Back();
   return previous_filter != nullptr ? previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -503,7 +489,7 @@ std::unique_ptr<Console> Open_Console_Window(bool handle_control, std::string& w
   return console;
 }
 
-std::unique_ptr<Console> Open_Terminal(std::string& why) {
+std::unique_ptr<Console> Open_Host_Console(std::string& why) {
   DWORD mode;
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == INVALID_HANDLE_VALUE || out == nullptr || !GetConsoleMode(out, &mode)) {

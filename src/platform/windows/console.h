@@ -10,12 +10,11 @@
 
 namespace platform {
 
-// Takes over the console: a screen buffer of the program's own, mouse input, no quick edit, the
-// handler of Ctrl-C, Ctrl-Break and closing the window. Returns nullptr with the reason in `why`
-// (and changes nothing) when the program has no console.
-std::unique_ptr<Console> Open_Terminal(std::string& why);
-
-// The same, optionally without the control handler, which is the process's to have once.
+// The console window the program runs in, as Open_Host_Console (platform/host.h) takes it over:
+// a screen buffer of the program's own, mouse input, no quick edit, and (when handle_control)
+// the handler of Ctrl-C, Ctrl-Break and closing the window, which is the process's to have once.
+// Returns nullptr with the reason in `why`, having changed nothing, when standard input is no
+// console.
 std::unique_ptr<Console> Open_Console_Window(bool handle_control, std::string& why);
 
 }  // namespace platform
