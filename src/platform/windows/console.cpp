@@ -73,6 +73,8 @@ class Windows_Console final : public Console {
 
   ~Windows_Console() override {
     Restore();
+    if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);  // a start that failed
+    if (user_out_ != INVALID_HANDLE_VALUE) CloseHandle(user_out_);
     if (exit_console == this) exit_console = nullptr;
   }
 
