@@ -9,6 +9,7 @@
 #include "game/operation_rules.h"
 #include "game/records.h"
 #include "game/version.h"
+#include "platform/stream_write.h"
 
 namespace {
 
@@ -197,10 +198,10 @@ class Command_Run {
   int Run() {
     switch (line_.command) {
       case CommandKind::Help:
-        std::fputs(Help_Text, out_);
+        Put(Help_Text);
         break;
       case CommandKind::Version:
-        std::fprintf(out_, "korvelin %s\n", Program_Version);
+        Put(std::string("korvelin ") + Program_Version + "\n");
         break;
       case CommandKind::Show:
         for (const std::string& file : line_.files) Note(Show(file));
@@ -211,8 +212,8 @@ class Command_Run {
         Note(Operate(line_.files[0]));
         break;
     }
-    if (std::fflush(out_) != 0 || std::ferror(out_)) {
-      std::fputs("korvelin: standard output: write error\n", err_);
+    if (!out_ok_ || std::fflush(out_) != 0 || std::ferror(out_)) {
+      platform::Write_All(err_, "korvelin: standard output: write error\n");
       if (status_ == 0) status_ = Exit_Output_Failed;
     }
     return status_;
@@ -222,12 +223,14 @@ class Command_Run {
   // The report could not be written (sysexits' EX_IOERR); what was done to the file stands.
   static constexpr int Exit_Output_Failed = 74;
 
+  void Put(std::string_view text) { out_ok_ = platform::Write_All(out_, text) && out_ok_; }
+
   void Note(int status) {
     if (status_ == 0) status_ = status;
   }
 
   void Fail(const std::string& file, const std::string& what) {
-    std::fprintf(err_, "korvelin: %s: %s\n", Printable(file).c_str(), Printable(what).c_str());
+    platform::Write_All(err_, "korvelin: " + Printable(file) + ": " + Printable(what) + "\n");
   }
 
   // A failed load or save step: one line, and its error number is the command's status.
@@ -290,7 +293,7 @@ class Command_Run {
       }
       text += "  numbers: " + Text_Numbers(NumbersOfPlayers3And4()) + "\n";
     }
-    std::fputs(text.c_str(), out_);
+    Put(text);
     return 0;
   }
 
@@ -383,12 +386,13 @@ class Command_Run {
       if (changes.empty()) text += "  no byte changes\n";
       text += written ? "  written\n" : "  not written (dry run)\n";
     }
-    std::fputs(text.c_str(), out_);
+    Put(text);
   }
 
   const CommandLine& line_;
   std::FILE* out_;
   std::FILE* err_;
+  bool out_ok_ = true;
   int status_ = 0;
 };
 
@@ -397,8 +401,9 @@ class Command_Run {
 int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   const ParsedCommandLine parsed = ParseCommandLine(args);
   if (parsed.status != 0) {
-    std::fprintf(err, "korvelin: %s\n", Printable(parsed.error).c_str());
-    if (parsed.status == Exit_Usage) std::fputs("Try 'korvelin --help'.\n", err);
+    std::string said = "korvelin: " + Printable(parsed.error) + "\n";
+    if (parsed.status == Exit_Usage) said += "Try 'korvelin --help'.\n";
+    platform::Write_All(err, said);
     return parsed.status;
   }
   return Command_Run(parsed.line, out, err).Run();
