@@ -4,6 +4,8 @@
 #   tools/deps.sh run    what building and running the program needs
 #   tools/deps.sh test   that, plus the test, benchmark, fuzz and end-to-end tools
 #   tools/deps.sh stress that, plus gdb for the stress run's backtraces
+#   tools/deps.sh bench  that of test, plus nnn, whose peak memory the scan's benchmark sets
+#                        beside ours (make bench runs without it, and says it skipped it)
 #   tools/deps.sh deb    that of run, plus what builds and checks the Debian package
 set -euo pipefail
 what=${1:-run}
@@ -13,7 +15,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 check() { have_pkg "$1" || need+=("$1"); }
 
 for p in cmake make g++ libncurses-dev; do check "$p"; done
-if [ "$what" = test ] || [ "$what" = stress ]; then
+if [ "$what" = test ] || [ "$what" = stress ] || [ "$what" = bench ]; then
   # kitty-terminfo: xterm-kitty, the one terminal type of the end-to-end matrix that ncurses-base
   # does not describe; bash-completion: the completion is tested with its helpers and without;
   # groff-base: the man page is set as man sets it
@@ -24,6 +26,7 @@ if [ "$what" = test ] || [ "$what" = stress ]; then
 fi
 
 if [ "$what" = stress ]; then check gdb; fi
+if [ "$what" = bench ]; then check nnn; fi
 if [ "$what" = deb ]; then
   for p in dpkg-dev lintian; do check "$p"; done
 fi

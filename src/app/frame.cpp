@@ -15,10 +15,6 @@ struct Frame_State {
 constexpr int Wipe_Pause_Ms = 1;
 }  // namespace
 
-int SavedVideoMode() {
-  return state.saved_video_mode;
-}
-
 void ScreenStart() {
   platform::Console& c = platform::The_Console();
   state.saved_video_mode = c.Video_Mode();

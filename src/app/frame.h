@@ -13,9 +13,8 @@ enum ShadowKind : uint8_t {
   Shadow_Left_Above = 4,
 };
 
-// The video mode found at start, put back by ScreenEnd.
-int SavedVideoMode();
-
+// ScreenStart remembers the video mode found at start and sets 80x25 colour; ScreenEnd puts the
+// remembered mode back.
 void ScreenStart();
 void ScreenEnd();
 void FramedWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame, int shadow);

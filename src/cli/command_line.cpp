@@ -181,6 +181,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                        " arguments: FILE" +
                        (rule->takes_numbers ? " CODE3 FLAG3 CODE4 FLAG4" : "") + " expected");
   }
+  // A writing command takes only the kind of file it writes (as F1, F2 and F3 list only their
+  // own), so that it never changes the bytes of another kind of file at its offsets.
+  const bool email = rule->kind == CommandKind::Make_Eml;
+  if (!Ends_With_Ignoring_Case(positional[0], email ? ".eml" : ".scn"))
+    return Usage_Error(positional[0] + ": " + command + " takes " +
+                       (email ? "an e-mail game (.eml)" : "a scenario (.scn)"));
   line.files = {positional[0]};
   for (size_t i = 0; i + 1 < wanted; ++i) {
     std::optional<int64_t> n = Decimal(positional[i + 1]);

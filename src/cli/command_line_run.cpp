@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/reports.h"
 #include "game/operation_rules.h"
 #include "game/records.h"
 #include "game/version.h"
+#include "platform/dos.h"
+#include "platform/signal_hold.h"
 #include "platform/stream_write.h"
 
 namespace {
@@ -53,7 +56,12 @@ Exit status:
         a file error: file not found, path not found, too many open files,
         access denied (also a read-only file, a directory), write fault,
         read fault, file too short, disk full
-  74    the report could not be written to standard output
+  32    changed by another program since it was read; nothing written
+  33    locked by another program's save for 5 seconds; nothing written
+  74    the report could not be written to standard output; nothing written
+
+A save is all or nothing: the file holds either every old byte or the whole new
+result, which is on the disk when the status is 0.
 )";
 
 const char* Meaning_Of(int code) {
@@ -74,120 +82,13 @@ const char* Meaning_Of(int code) {
       return "file too short";
     case 101:
       return "disk full";
+    case 32:
+      return "changed by another program";
+    case 33:
+      return "locked by another program";
     default:
       return "file error";
   }
-}
-
-// The length of the valid UTF-8 sequence at text[i] and its code point; 0 when there is none.
-size_t Utf8_At(std::string_view text, size_t i, char32_t& code) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b = byte(i);
-  if (b < 0x80) {
-    code = b;
-    return 1;
-  }
-  const size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-  if (length == 0 || b > 0xF4 || i + length > text.size()) return 0;
-  code = b & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(i + k) & 0x3F);
-  }
-  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-bool Is_Control(char32_t code) {
-  return code < 0x20 || (code >= 0x7F && code < 0xA0);
-}
-
-// A name as it goes to the terminal: UTF-8 as it is, but a control character or a byte that is
-// no UTF-8 becomes '?', so that no name can send a terminal control sequence.
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    char32_t code = 0;
-    const size_t length = Utf8_At(text, i, code);
-    if (length == 0 || Is_Control(code)) {
-      out += '?';
-      i += length == 0 ? 1 : length;
-    } else {
-      out.append(text.substr(i, length));
-      i += length;
-    }
-  }
-  return out;
-}
-
-// A JSON string; a byte that is no UTF-8 becomes U+FFFD.
-std::string Json_String(std::string_view text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size();) {
-    char32_t code = 0;
-    const size_t length = Utf8_At(text, i, code);
-    if (length == 0) {
-      out += "\\ufffd";
-      ++i;
-      continue;
-    }
-    if (code == '"' || code == '\\') {
-      out += '\\';
-      out += static_cast<char>(code);
-    } else if (Is_Control(code)) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
-      out += escaped;
-    } else {
-      out.append(text.substr(i, length));
-    }
-    i += length;
-  }
-  return out + "\"";
-}
-
-std::string Joined(const FourNumbers& numbers, char between) {
-  std::string out;
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) out += between;
-    out += std::to_string(numbers[i]);
-  }
-  return out;
-}
-std::string Json_Numbers(const FourNumbers& numbers) {
-  std::string out(1, '[');
-  out += Joined(numbers, ',');
-  return out += ']';
-}
-std::string Text_Numbers(const FourNumbers& numbers) {
-  return Joined(numbers, ' ');
-}
-
-const char* Kind_Text(GameFileKind kind) {
-  return kind == GameFileKind::Scenario ? "scenario" : "e-mail game";
-}
-const char* Kind_Json(GameFileKind kind) {
-  return kind == GameFileKind::Scenario ? "scenario" : "email";
-}
-
-struct Change {
-  int64_t offset;
-  uint8_t old_value, new_value;
-};
-
-// Every byte of the file's blocks that differs between `before` and the records now.
-std::vector<Change> Changes_Since(const GameFileBlocks& before, GameFileKind kind) {
-  const auto* old_bytes = reinterpret_cast<const uint8_t*>(&before);
-  const auto* new_bytes = reinterpret_cast<const uint8_t*>(&GameFileRecords);
-  std::vector<Change> changes;
-  for (const BlockPlace& b : kind == GameFileKind::Scenario ? ScenarioLayout() : EmailGameLayout())
-    for (int i = 0; i < b.size; ++i) {
-      const size_t at = b.records_offset + static_cast<size_t>(i);
-      if (old_bytes[at] != new_bytes[at])
-        changes.push_back({b.file_offset + i, old_bytes[at], new_bytes[at]});
-    }
-  return changes;
 }
 
 class Command_Run {
@@ -212,7 +113,7 @@ class Command_Run {
         Note(Operate(line_.files[0]));
         break;
     }
-    if (!out_ok_ || std::fflush(out_) != 0 || std::ferror(out_)) {
+    if (!Out_Ok()) {
       platform::Write_All(err_, "korvelin: standard output: write error\n");
       if (status_ == 0) status_ = Exit_Output_Failed;
     }
@@ -220,10 +121,15 @@ class Command_Run {
   }
 
  private:
-  // The report could not be written (sysexits' EX_IOERR); what was done to the file stands.
+  // The report could not be written (sysexits' EX_IOERR). An operation's report reaches
+  // standard output before the file changes, so then nothing was written; only its last line
+  // ("written") can fail after the save, and the change stands.
   static constexpr int Exit_Output_Failed = 74;
 
+  // Through platform::Write_All: the C library's streams give up on a write that a signal
+  // interrupted.
   void Put(std::string_view text) { out_ok_ = platform::Write_All(out_, text) && out_ok_; }
+  bool Out_Ok() const { return out_ok_ && std::fflush(out_) == 0 && !std::ferror(out_); }
 
   void Note(int status) {
     if (status_ == 0) status_ = status;
@@ -252,58 +158,28 @@ class Command_Run {
     const GameFileKind kind =
         ext[1] == 's' || ext[1] == 'S' ? GameFileKind::Scenario : GameFileKind::Email_Game;
     if (int e = Load(file, kind, platform::Open_Mode::Read)) return e;
-    const GameFileBlocks& r = GameFileRecords;
-    const bool email = kind == GameFileKind::Email_Game;
-    std::string text;
-    if (line_.json) {
-      text =
-          "{\"file\":" + Json_String(file) + ",\"kind\":\"" + Kind_Json(kind) + "\",\"players\":[";
-      for (int p = 0; p < 4; ++p) {
-        text += std::string(p ? "," : "") + "{\"code\":" + std::to_string(r.PlayerTable[p].code) +
-                ",\"flag\":" + std::to_string(r.PlayerTable[p].flag);
-        if (email) {
-          const TurnEntry& t = r.TurnState.players[p];
-          text += ",\"present\":" + std::to_string(t.present) +
-                  ",\"done\":" + std::to_string(t.done) +
-                  ",\"flag_copy\":" + std::to_string(t.flagCopy) +
-                  ",\"prestige\":" + std::to_string(r.TurnPrestige.players[p].prestige);
-        }
-        text += "}";
-      }
-      text += "],\"player_count\":" + std::to_string(PlayerCount()) +
-              ",\"numbers\":" + Json_Numbers(NumbersOfPlayers3And4());
-      if (email) text += ",\"turn\":" + std::to_string(r.TurnPrestige.turn);
-      text += "}\n";
-    } else {
-      text = Printable(file) + ": " + Kind_Text(kind) + ", " + std::to_string(PlayerCount()) +
-             " players";
-      if (email) text += ", turn " + std::to_string(r.TurnPrestige.turn);
-      text += "\n";
-      for (int p = 0; p < 4; ++p) {
-        text += "  player " + std::to_string(p + 1) + ": code " +
-                std::to_string(r.PlayerTable[p].code) + ", flag " +
-                std::to_string(r.PlayerTable[p].flag);
-        if (email) {
-          const TurnEntry& t = r.TurnState.players[p];
-          text += ", present " + std::to_string(t.present) + ", done " + std::to_string(t.done) +
-                  ", flag copy " + std::to_string(t.flagCopy) + ", prestige " +
-                  std::to_string(r.TurnPrestige.players[p].prestige);
-        }
-        text += "\n";
-      }
-      text += "  numbers: " + Text_Numbers(NumbersOfPlayers3And4()) + "\n";
-    }
-    Put(text);
+    Print(ShowOfRecords(file, kind));
     return 0;
   }
 
-  // Prepare, restore or make-eml: load, the operation's steps, save, report.
+  template <class Report>
+  void Print(const Report& report) {
+    Put(line_.json ? ReportJson(report) : ReportText(report));
+  }
+
+  // Prepare, restore or make-eml: load, the operation's steps, the report up to the numbers,
+  // save, and the report's last line.
   int Operate(const std::string& file) {
     const GameFileKind kind =
         line_.command == CommandKind::Make_Eml ? GameFileKind::Email_Game : GameFileKind::Scenario;
-    // A dry run opens the file for reading only, but refuses what a real run could not write.
-    const platform::Open_Mode mode =
-        line_.dry_run ? platform::Open_Mode::Read_Where_Writable : platform::Open_Mode::Read_Write;
+    // A dry run opens the file for reading only, but refuses what a real run could not write. A
+    // real run holds the file's save lock from its load to its save: another program's save of
+    // the same file waits for ours, or we for it, and then works on the result.
+    const platform::Open_Mode mode = line_.dry_run ? platform::Open_Mode::Read_Where_Writable
+                                                   : platform::Open_Mode::Read_Write_Held;
+    struct Release {
+      ~Release() { platform::The_Files().Release_Held(); }
+    } release;
     if (int e = Load(file, kind, mode)) return e;
 
     const GameFileBlocks before = GameFileRecords;
@@ -335,14 +211,19 @@ class Command_Run {
         numbers = NumbersOfPlayers3And4();
         break;
     }
-    const std::vector<Change> changes = Changes_Since(before, kind);
-    if (!line_.dry_run) {
-      const FileResult saved =
-          SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
-      if (!saved.Ok()) return Failed(file, saved);
+    const std::vector<ByteChange> changes = ChangesSince(before, kind);
+    // The numbers are the only way back to players 3 and 4: they reach standard output before
+    // the file changes, or the file does not change.
+    Print(OperationReport{file, kind, count, numbers, changes});
+    if (!Out_Ok()) return Exit_Output_Failed;
+    if (line_.dry_run) {
+      Print(OperationEnd{FileResult::Saved::Nothing, true});
+      return 0;
     }
-    Report(file, kind, count, numbers, changes);
-    return 0;
+    const FileResult saved =
+        SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
+    Print(OperationEnd{saved.saved, false});
+    return saved.Ok() ? 0 : Failed(file, saved);
   }
 
   // The four numbers given, into the form's first four values. The parser has checked each
@@ -364,31 +245,6 @@ class Command_Run {
     ApplyToTurnState(start_player);
   }
 
-  void Report(const std::string& file, GameFileKind kind, uint8_t count, const FourNumbers& numbers,
-              const std::vector<Change>& changes) {
-    const bool written = !line_.dry_run;
-    std::string text;
-    if (line_.json) {
-      text = "{\"file\":" + Json_String(file) + ",\"kind\":\"" + Kind_Json(kind) +
-             "\",\"player_count\":" + std::to_string(count) +
-             ",\"numbers\":" + Json_Numbers(numbers) + ",\"changes\":[";
-      for (size_t i = 0; i < changes.size(); ++i)
-        text += std::string(i ? "," : "") + "{\"offset\":" + std::to_string(changes[i].offset) +
-                ",\"old\":" + std::to_string(changes[i].old_value) +
-                ",\"new\":" + std::to_string(changes[i].new_value) + "}";
-      text += std::string("],\"written\":") + (written ? "true" : "false") + "}\n";
-    } else {
-      text = Printable(file) + ": " + Kind_Text(kind) + ", " + std::to_string(count) +
-             " players\n  numbers: " + Text_Numbers(numbers) + "\n";
-      for (const Change& c : changes)
-        text += "  offset " + std::to_string(c.offset) + ": " + std::to_string(c.old_value) +
-                " -> " + std::to_string(c.new_value) + "\n";
-      if (changes.empty()) text += "  no byte changes\n";
-      text += written ? "  written\n" : "  not written (dry run)\n";
-    }
-    Put(text);
-  }
-
   const CommandLine& line_;
   std::FILE* out_;
   std::FILE* err_;
@@ -406,5 +262,6 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     platform::Write_All(err, said);
     return parsed.status;
   }
+  platform::Ignore_Broken_Pipe();
   return Command_Run(parsed.line, out, err).Run();
 }

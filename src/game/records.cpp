@@ -5,14 +5,17 @@
 
 #include "platform/dos.h"
 #include "platform/signal_hold.h"
+#include "platform/utf8.h"
 
 GameFileBlocks GameFileRecords{};
 
 namespace {
-// The file the last load read: a save writes into that file only.
+// The file the last load read, and its blocks as read: a save writes into that file only, and
+// only while the bytes it changes still hold what was loaded.
 struct Loaded_File {
   bool known = false;
   platform::File_Identity id;
+  GameFileBlocks blocks{};
 } loaded;
 }  // namespace
 
@@ -22,15 +25,6 @@ void InitGameFileRecords() {
 }
 
 namespace {
-
-// A path as it goes into the report: DOS names are plain ASCII; any other byte (typed by the
-// user) is shown as '?', so that nothing in a name can act as a terminal control sequence.
-std::string Shown(std::string_view path) {
-  std::string out(path);
-  for (char& c : out)
-    if (c < 32 || c > 126) c = '?';
-  return out;
-}
 
 // One block of the records and its name in the report.
 struct Block {
@@ -55,10 +49,13 @@ const Block Prestige_Block = {&R.TurnPrestige, sizeof R.TurnPrestige, "turn and 
 class Game_File {
  public:
   Game_File(GameFileKind kind, const GameFileName& file, bool saving, FailedStepStop stop)
-      : what_(kind == GameFileKind::Scenario ? "the scenario" : "the e-mail game"),
+      : noun_(kind == GameFileKind::Scenario ? "scenario" : "e-mail game"),
+        what_("the " + noun_),
         saving_(saving),
         stop_(stop),
-        name_(file.host_path ? "the file" : Shown(file.path)) {
+        // A DOS path is plain ASCII; any other byte was typed by the user.
+        name_(file.host_path ? "the file"
+                             : platform::Printable_Name(file.path, platform::Name_Text::Ascii)) {
     const std::string opening = "opening " + name_ + (saving_ ? " to save " : " to load ") + what_;
     int handle = -1;
     if (saving_ && loaded.known) {
@@ -72,14 +69,15 @@ class Game_File {
           opening);
     if (!Ok()) return;
     handle_ = handle;
-    platform::File_Identity id;
-    Check(Files().Identity(handle_, id), opening);
-    if (Ok() && !saving_) loaded = Loaded_File{true, id};
+    if (!saving_) Check(Files().Identity(handle_, opened_), opening);
   }
-  // After a failed step only. A stop that leaves by throwing (as a test's console does to end
-  // the program) leaves the file open, as the ending program would.
+
+  // What a load opened: known to a save once the load has read every block.
+  const platform::File_Identity& Opened() const { return opened_; }
+  // After a failed step only, also when the stop leaves by throwing (as a test's console does
+  // to end the program): the file and its lock are let go.
   ~Game_File() {
-    if (handle_ >= 0 && !stopping_) Files().Close(handle_);
+    if (handle_ >= 0) Files().Close(handle_);
   }
   Game_File(const Game_File&) = delete;
   Game_File& operator=(const Game_File&) = delete;
@@ -92,16 +90,8 @@ class Game_File {
     if (Ok() && done < b.size) Fail(platform::Dos_Short_Read, place);
   }
 
-  void Write(const Block& b) {
-    if (!Ok()) return;
-    int done = 0;
-    std::string place = std::string("writing the ") + b.name + " of " + name_;
-    Check(Files().Write(handle_, b.data, b.size, done), place);
-    if (Ok() && done < b.size) Fail(platform::Dos_Short_Write, place);
-  }
-
-  // A save writes its blocks in place only: into a file that another program has cut shorter
-  // than their end since the load, it would write past the end and change the file's length.
+  // A save changes the file's blocks only, and keeps its length: into a file that another
+  // program has cut shorter than their end since the load, it writes nothing.
   void Require_Length(int64_t end) {
     if (!Ok()) return;
     int64_t length = 0;
@@ -110,14 +100,28 @@ class Game_File {
     if (Ok() && length < end) Fail(platform::Dos_Short_Read, place);
   }
 
+  // The blocks, all or nothing (see File_Service::Save), each checked against its bytes as
+  // loaded; with nothing loaded (a save that no load came before) none is checked.
+  void Save_Blocks(const std::vector<BlockPlace>& layout) {
+    if (!Ok()) return;
+    std::vector<platform::Save_Span> spans;
+    const auto* now = reinterpret_cast<const uint8_t*>(&GameFileRecords);
+    const auto* before = reinterpret_cast<const uint8_t*>(&loaded.blocks);
+    for (const BlockPlace& b : layout)
+      spans.push_back({b.file_offset, loaded.known ? before + b.records_offset : nullptr,
+                       now + b.records_offset, b.size});
+    platform::Save_Step step = platform::Save_Step::Checking;
+    const int code = Files().Save(handle_, spans, step);
+    saved_ = code == platform::Dos_Ok                          ? Saved::All
+             : step == platform::Save_Step::Flushing_Directory ? Saved::Perhaps
+                                                               : Saved::Nothing;
+    Check(code, Save_Step_Text(step));
+  }
+
   void Seek(int64_t offset) {
     if (!Ok()) return;
     Check(Files().Seek(handle_, offset),
           "positioning to offset " + std::to_string(offset) + " in " + name_);
-  }
-
-  void Flush() {
-    if (Ok()) Check(Files().Flush(handle_), "flushing " + name_ + " to disk");
   }
 
   void Close() {
@@ -128,7 +132,11 @@ class Game_File {
           "closing " + name_ + (saving_ ? " after saving " : " after loading ") + what_);
   }
 
-  const FileResult& Result() const { return result_; }
+  FileResult Result() const {
+    FileResult r = result_;
+    r.saved = saved_;
+    return r;
+  }
 
  private:
   static platform::File_Service& Files() { return platform::The_Files(); }
@@ -140,21 +148,49 @@ class Game_File {
       code = saving_ ? platform::Dos_Write_Fault : platform::Dos_Read_Fault;
     if (code != platform::Dos_Ok) Fail(code, place);
   }
-  void Fail(int code, const std::string& place) {
-    result_ = FileResult{code, place};
-    if (stop_ == nullptr) return;
-    stopping_ = true;
-    stop_(result_);
-    stopping_ = false;
+  std::string Save_Step_Text(platform::Save_Step step) const {
+    using platform::Save_Step;
+    switch (step) {
+      case Save_Step::Checking:
+        return "checking that " + name_ + " still holds " + what_ + " as it was loaded";
+      case Save_Step::Other_Names:
+        return "checking that " + name_ + " has no other names (hard links)";
+      case Save_Step::Creating:
+        return "creating the new copy of " + name_ + " in its directory";
+      case Save_Step::Keeping_Owner:
+        return "giving the new copy of " + name_ + " the file's owner and mode";
+      case Save_Step::Writing:
+        return "writing the new copy of " + name_;
+      case Save_Step::Flushing:
+        return "flushing the new copy of " + name_ + " to disk";
+      case Save_Step::Replacing:
+        return "replacing " + name_ + " by its new copy";
+      case Save_Step::Flushing_Directory:
+        return "flushing the directory of " + name_ + " to disk";
+    }
+    return "saving " + name_;
   }
 
-  std::string what_;
+  void Fail(int code, std::string place) {
+    // A failed save says what the file holds: a save is all or nothing.
+    if (saving_)
+      place += saved_ == Saved::Nothing   ? std::string(", nothing written")
+               : saved_ == Saved::Perhaps ? ", the new " + noun_ + " may not be on the disk yet"
+                                          : ", the new " + noun_ + " is on the disk";
+    result_ = FileResult{code, place, saved_};
+    if (stop_ == nullptr) return;
+    stop_(result_);
+  }
+
+  std::string noun_, what_;
   bool saving_;
   FailedStepStop stop_;
   std::string name_;
   int handle_ = -1;
+  platform::File_Identity opened_;
   FileResult result_;
-  bool stopping_ = false;
+  using Saved = FileResult::Saved;
+  Saved saved_ = Saved::Nothing;
 };
 
 std::vector<BlockPlace> Layout_Of(std::initializer_list<Block> from_start, const Block* more) {
@@ -177,6 +213,7 @@ std::vector<BlockPlace> Layout_Of(std::initializer_list<Block> from_start, const
 }  // namespace
 
 FileResult LoadGameFile(GameFileKind kind, const GameFileName& name, FailedStepStop stop) {
+  loaded.known = false;  // a save after a failed load has no file to go back to
   Game_File file(kind, name, false, stop);
   if (kind == GameFileKind::Scenario) {
     for (const Block& b : Scenario_Blocks) file.Read(b);
@@ -186,24 +223,22 @@ FileResult LoadGameFile(GameFileKind kind, const GameFileName& name, FailedStepS
     file.Read(Prestige_Block);
   }
   file.Close();
+  if (file.Result().Ok()) loaded = Loaded_File{true, file.Opened(), GameFileRecords};
   return file.Result();
 }
 
-// A save runs with the ending signals held, so that none lands between two writes of a file;
-// it reaches the disk before the file is closed.
+// A save runs with the ending signals held, so that none ends the program before it has
+// cleaned up after itself; it is on the disk before the file is closed.
 FileResult SaveGameFile(GameFileKind kind, const GameFileName& name, FailedStepStop stop) {
   platform::Hold_Signals hold;
   Game_File file(kind, name, true, stop);
   if (kind == GameFileKind::Scenario) {
     file.Require_Length(sizeof R.ScenarioHeader + sizeof R.PlayerTable);
-    for (const Block& b : Scenario_Blocks) file.Write(b);
+    file.Save_Blocks(ScenarioLayout());
   } else {
     file.Require_Length(Eml_Prestige_Offset + sizeof R.TurnPrestige);
-    for (const Block& b : Email_Blocks) file.Write(b);
-    file.Seek(Eml_Prestige_Offset);
-    file.Write(Prestige_Block);
+    file.Save_Blocks(EmailGameLayout());
   }
-  file.Flush();
   file.Close();
   return file.Result();
 }

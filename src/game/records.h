@@ -84,6 +84,9 @@ enum class GameFileKind { Scenario, Email_Game };
 struct FileResult {
   int code = platform::Dos_Ok;
   std::string step;
+  // What the file holds after a save: a save is all or nothing, but a failure after the new
+  // result took the file's place (flushing the directory, closing) leaves it there.
+  enum class Saved : uint8_t { Nothing, Perhaps, All } saved = Saved::Nothing;
   bool Ok() const { return code == platform::Dos_Ok; }
 };
 
@@ -109,10 +112,12 @@ using FailedStepStop = void (*)(const FileResult& failed);
 // Every step of a load or save is checked; the first that fails ends it, and no step follows.
 // A save writes into the very file the last load read, whatever its name opens now, so that
 // the blocks of one file never land in another that has taken its name since; it opens `file`
-// only when nothing was loaded. A save opens for reading and writing whatever `file.mode` says,
-// writes its blocks in place only (into a file cut shorter than their end since the load it
-// writes nothing, with 100), runs with the ending signals held and reaches the disk before the
-// file is closed.
+// only when nothing was loaded. A save is all or nothing: under the file's lock it writes only
+// if the file is still the one loaded (32 otherwise) and still reaches the blocks' end (100),
+// and only if the bytes it changes still hold what was loaded (32); the file then holds every
+// old byte or the whole new result, on the disk before the save ends (File_Service::Save). A
+// failed save's step says which: "…, nothing written" or "…, may not be on the disk yet". It
+// runs with the ending signals held.
 [[nodiscard]] FileResult LoadGameFile(GameFileKind kind, const GameFileName& file,
                                       FailedStepStop stop = nullptr);
 [[nodiscard]] FileResult SaveGameFile(GameFileKind kind, const GameFileName& file,

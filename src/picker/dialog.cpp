@@ -335,7 +335,9 @@ void Pick_File(CountedString& result, std::string_view mask, int16_t& code) {
   Compute_Geometry(state);
   state.SavedY2 = state.BoxY2;
   Load_Directory(state);
-  if (OutOfMemory) {
+  // A list cut where memory ran out is shown once it fills its first page; with less than that
+  // there is no list to speak of, and the pick ends.
+  if (OutOfMemory && state.Count < Page_Size(state)) {
     Close_Picker(state);
     code = Pick_No_Memory;
     result.clear();

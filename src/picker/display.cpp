@@ -198,8 +198,8 @@ void Show_Status(const PickState& state) {
 }
 
 CountedString Format_Entry(const PickState& state, const FileEntry& entry) {
-  const CountedString name =
-      Left_Justify(entry.Ext.empty() ? entry.Name : entry.Name + "." + entry.Ext, 12, ' ');
+  const CountedString name = Left_Justify(
+      entry.Ext.empty() ? CountedString(entry.Name.View()) : entry.Name + "." + entry.Ext, 12, ' ');
   if (!state.LongFormat) return name;
 
   static constexpr std::string_view Months[] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ",

@@ -4,14 +4,19 @@
 // and cells, and the scan; no file calls one above it.
 #pragma once
 
+#include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "picker/pick_file.h"
 #include "platform/dos.h"
+#include "platform/memory.h"
 #include "screen/screen.h"
 
 // A copy of the whole screen, booked against the program's memory while it is held.
@@ -55,18 +60,54 @@ inline constexpr std::string_view TimeLabel = "Alt-T";
 inline constexpr std::string_view DosLabel = "Alt-D";
 
 // ---- one directory entry ----
-// The fields before the links are the payload that sorting exchanges; the links stay in place.
+// A name part of an entry, held in place: a list of a large directory is one small record per
+// entry, without a text of its own on the heap. Compares, joins and prints as a text.
+template <size_t N>
+class Entry_Text {
+ public:
+  Entry_Text() = default;
+  Entry_Text(std::string_view s) { *this = s; }  // cut to N
+  Entry_Text& operator=(std::string_view s) {
+    size_ = static_cast<uint8_t>(std::min(s.size(), N));
+    std::copy_n(s.data(), size_, text_);
+    return *this;
+  }
+  std::string_view View() const { return {text_, size_}; }
+  operator std::string_view() const { return View(); }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+
+  friend bool operator==(const Entry_Text& a, const Entry_Text& b) { return a.View() == b.View(); }
+  friend bool operator==(const Entry_Text& a, std::string_view b) { return a.View() == b; }
+  // Unsigned bytes, a prefix before the longer text, as texts compare.
+  friend std::strong_ordering operator<=>(const Entry_Text& a, const Entry_Text& b) {
+    return a.View().compare(b.View()) <=> 0;
+  }
+  friend CountedString operator+(const Entry_Text& a, std::string_view b) {
+    return CountedString(a.View()) += b;
+  }
+  friend CountedString operator+(CountedString a, const Entry_Text& b) { return a += b.View(); }
+  friend std::ostream& operator<<(std::ostream& out, const Entry_Text& t) {
+    return out << t.View();
+  }
+
+ private:
+  char text_[N] = {};
+  uint8_t size_ = 0;
+};
+
+// The fields before the link are the payload that sorting exchanges; the link stays in place.
+// The list is walked backwards by position (Nth_Entry), so no entry needs a link back.
 struct FileEntry {
-  CountedString Name;  // up to the first ".", at most 8 characters; ".." for the parent
-  CountedString Ext;   // after the first ".", at most 3; empty if none
-  int32_t Size = 0;    // bytes
-  uint32_t Time = 0;   // DOS packed date-time
+  Entry_Text<8> Name;  // up to the first ".", at most 8 characters; ".." for the parent
+  Entry_Text<3> Ext;   // after the first ".", at most 3; empty if none
   uint8_t Attributes = 0;
+  int32_t Size = 0;       // bytes
+  uint32_t Time = 0;      // DOS packed date-time
   uint32_t DosIndex = 0;  // 1, 2, 3 ... in reading order
   // While Size, Time and the read-only bit are still on the disk: 1 + the entry's place in the
   // pick's Listing. 0 once they are read.
   uint32_t Pending = 0;
-  FileEntry* Prev = nullptr;
   FileEntry* Next = nullptr;
 };
 
@@ -75,11 +116,14 @@ inline constexpr int64_t Entry_Bytes = sizeof(FileEntry);
 
 // Where the entries of one list live: in blocks, so an entry never moves once made, and the
 // i-th one is found without walking. Entries are only ever appended and the list is linked in
-// the same order, so position and link order agree.
+// the same order, so position and link order agree. The blocks are whole pages, given back to
+// the system with the list.
 class Entry_Store {
+  static_assert(std::is_trivially_destructible_v<FileEntry>);
+
  public:
   FileEntry* Append();
-  FileEntry* At(size_t i) { return &blocks_[i / Block][i % Block]; }
+  FileEntry* At(size_t i) { return static_cast<FileEntry*>(blocks_[i / Block].Data()) + i % Block; }
   size_t Size() const { return size_; }
   void Clear();
   // Bytes held in blocks (for measuring).
@@ -87,7 +131,7 @@ class Entry_Store {
 
  private:
   static constexpr size_t Block = 1024;
-  std::vector<std::unique_ptr<FileEntry[]>> blocks_;
+  std::vector<platform::Page_Block> blocks_;
   size_t size_ = 0;
 };
 

@@ -24,12 +24,13 @@ bool Details_Shown(const PickState& state) {
 // ---- the entry store ----
 
 FileEntry* Entry_Store::Append() {
-  if (size_ == blocks_.size() * Block) blocks_.push_back(std::make_unique<FileEntry[]>(Block));
-  return At(size_++);
+  if (size_ == blocks_.size() * Block) blocks_.emplace_back(Block * sizeof(FileEntry));
+  return new (At(size_++)) FileEntry();
 }
 
 void Entry_Store::Clear() {
   blocks_.clear();
+  blocks_.shrink_to_fit();
   size_ = 0;
 }
 
@@ -120,7 +121,7 @@ FileEntry* Nth_Entry(PickState& state, int32_t i) {
 CountedString Entry_File_Name(PickState& state, int32_t i) {
   const FileEntry* e = Nth_Entry(state, i);
   if (e == nullptr) return {};
-  return e->Ext.empty() ? e->Name : e->Name + "." + e->Ext;
+  return e->Ext.empty() ? CountedString(e->Name.View()) : e->Name + "." + e->Ext;
 }
 
 void Add_Entry(PickState& state, const platform::Search_Rec& item, uint8_t passAttr) {
@@ -146,20 +147,18 @@ void Add_Entry(PickState& state, const platform::Search_Rec& item, uint8_t passA
   size_t p = item.Name.find('.');
   if (item.Name == ".." || p == CountedString::npos) {
     e->Name = Cut(item.Name, item.Name == ".." ? 2 : 8);
-    e->Ext.clear();
+    e->Ext = "";
   } else {
     e->Name = Cut(item.Name, std::min<size_t>(p, 8));
     e->Ext = Cut(std::string_view(item.Name).substr(p + 1), 3);
   }
   e->DosIndex = static_cast<uint32_t>(state.Count) + 1;
   e->Pending = item.Pending ? item.Entry + 1 : 0;
-  e->Prev = e->Next = nullptr;
-  if (state.Count == 0) {
+  e->Next = nullptr;
+  if (state.Count == 0)
     state.FirstEntry = e;
-  } else {
+  else
     state.LastEntry->Next = e;
-    e->Prev = state.LastEntry;
-  }
   state.LastEntry = e;
   state.TotalBytes += e->Size;
   ++state.Count;

@@ -1,8 +1,8 @@
 // The PC the program was designed for, as one seam: text video memory, the video mode, the cursor,
 // the BIOS keyboard, the mouse driver, the speaker and the timer.
 //
-// Two implementations exist: the real terminal (platform/posix/terminal.h) and the fake console of the
-// tests. Everything above platform/ reaches the machine only through The_Console().
+// Two implementations exist: the real terminal (platform/posix/terminal.h) and the fake console of
+// the tests. Everything above platform/ reaches the machine only through The_Console().
 #pragma once
 
 #include <cstdint>

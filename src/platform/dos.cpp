@@ -8,12 +8,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/dir_names.h"
 #include "platform/dos_detail.h"
 
 namespace platform {
@@ -30,9 +35,17 @@ int Open_No_Mode(const char* path, int flags) {
 int Fcntl_Int(int fd, int command, int argument) {
   return ::fcntl(fd, command, argument);
 }
-constexpr Host_Calls Real{Open_No_Mode, ::read,    ::write, ::lseek, ::fstat,
-                          ::stat,       Fcntl_Int, ::fsync, ::close};
+int Fcntl_Lock(int fd, int command, struct flock* lock) {
+  return ::fcntl(fd, command, lock);
+}
+int Open_At(int dir_fd, const char* name, int flags, mode_t mode) {
+  return ::openat(dir_fd, name, flags, mode);
+}
+constexpr Host_Calls Real{Open_No_Mode, ::read,     ::write,    ::lseek,    ::fstat,    ::stat,
+                          Fcntl_Int,    ::fsync,    ::close,    Fcntl_Lock, Open_At,    ::fchown,
+                          ::fchmod,     ::renameat, ::unlinkat, ::realpath, ::nanosleep};
 Host_Calls calls = Real;
+int lock_wait = Save_Lock_Wait_Ms;
 }  // namespace
 
 Host_Calls& Calls() {
@@ -41,27 +54,31 @@ Host_Calls& Calls() {
 const Host_Calls& Real_Calls() {
   return Real;
 }
+int& Save_Lock_Wait() {
+  return lock_wait;
+}
 }  // namespace dos_detail
 
-enum class Entry_Kind : uint8_t { File, Directory, Other };
+using dos_detail::Entry_Kind;
 
-struct Dir_Entry {
-  std::string host;
-  std::string dos;
-  Entry_Kind kind = Entry_Kind::Other;
-  bool detailed = false;  // attr, time and size read from the entry itself
-  uint8_t attr = 0;       // before that: what the name and kind tell (no read-only bit)
+// What a look at an entry itself tells.
+struct Entry_Details {
   uint32_t time = 0;
   int32_t size = 0;
+  uint8_t attr = 0;
+  bool read = false;
 };
 
 struct Dir_Table {
-  std::vector<Dir_Entry> entries;  // reading order
+  dos_detail::Name_Table names;  // reading order
   bool root = false;
   std::string host_dir;  // "/" or ending in "/"
   int fd = -1;           // the directory itself, for reading details later
   bool dots_detailed = false;
   uint32_t self_time = 0, parent_time = 0;  // of "." and ".."
+  // Details once read by a search that gives them at once, so that the passes of a scan look
+  // at each entry once; empty until such a search.
+  std::vector<Entry_Details> details;
 
   Dir_Table() = default;
   Dir_Table(const Dir_Table&) = delete;
@@ -102,26 +119,24 @@ Entry_Kind Kind_Of(mode_t mode) {
                          : Entry_Kind::Other;
 }
 
-void Take_Details(int dir_fd, Dir_Entry& e, const struct stat& st) {
-  e.attr = Attributes_Of(dir_fd, e.host.c_str(), e.host, st);
-  e.time = Dos_Time_Of(st.st_mtime);
-  e.size = e.kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
-  e.detailed = true;
-}
-
-// Looks at the entry itself for what its name and kind do not tell. An entry that has gone
-// since keeps what it had.
-void Detail(const Dir_Table& t, Dir_Entry& e) {
-  if (e.detailed) return;
+// Looks at entry i itself for what its name and kind do not tell. An entry that has gone (or
+// changed its kind) since keeps what its name and kind told, the first DOS time and size 0.
+Entry_Details Detail(const Dir_Table& t, size_t i) {
+  const std::string_view host = t.names.Host(i);  // NUL-terminated in the table
+  const Entry_Kind kind = t.names.Kind(i);
+  Entry_Details d;
+  d.read = true;
   struct stat st;
-  if (Retrying([&] { return fstatat(t.fd, e.host.c_str(), &st, 0); }) == 0 &&
-      Kind_Of(st.st_mode) == e.kind) {
-    Take_Details(t.fd, e, st);
-    return;
+  if (Retrying([&] { return fstatat(t.fd, host.data(), &st, 0); }) == 0 &&
+      Kind_Of(st.st_mode) == kind) {
+    d.attr = Attributes_Of(t.fd, host.data(), host, st);
+    d.time = Dos_Time_Of(st.st_mtime);
+    d.size = kind == Entry_Kind::File ? Saturated_Size(st.st_size) : 0;
+  } else {
+    d.attr = Attributes_Before_Details(kind, host);
+    d.time = Dos_First_Time;
   }
-  e.time = Dos_First_Time;
-  e.size = 0;
-  e.detailed = true;
+  return d;
 }
 
 void Detail_Dots(Dir_Table& t) {
@@ -134,10 +149,10 @@ void Detail_Dots(Dir_Table& t) {
   t.dots_detailed = true;
 }
 
-// Reads one host directory ("/" or ending in "/") into its table. The kind of an entry comes
-// from the directory itself where it says; links (followed) and entries of unknown kind are
-// looked at, and those whose target is missing are left out entirely. With `keep_open` the
-// table holds the directory open for details read later.
+// Reads one host directory ("/" or ending in "/") into its table, name by name as readdir gives
+// them. The kind of an entry comes from the directory itself where it says; links (followed) and
+// entries of unknown kind are looked at, and those whose target is missing are left out
+// entirely. With `keep_open` the table holds the directory open for details read later.
 int Read_Table(const std::string& host_dir, bool keep_open, Dir_Table& table) {
   DIR* dir = nullptr;
   while ((dir = opendir(host_dir.c_str())) == nullptr && errno == EINTR) {
@@ -148,7 +163,8 @@ int Read_Table(const std::string& host_dir, bool keep_open, Dir_Table& table) {
     ~Closer() { closedir(d); }
   } closer{dir};
   int fd = dirfd(dir);
-  table.entries.clear();
+  table.names.Clear();
+  table.details.clear();
   table.root = host_dir == "/";
   table.host_dir = host_dir;
   for (;;) {
@@ -160,45 +176,25 @@ int Read_Table(const std::string& host_dir, bool keep_open, Dir_Table& table) {
     }
     std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
-    Dir_Entry e;
-    e.host = name;
+    Entry_Kind kind = Entry_Kind::Other;
     if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
       struct stat st;
       if (Retrying([&] { return fstatat(fd, d->d_name, &st, 0); }) != 0) continue;
-      e.kind = Kind_Of(st.st_mode);
-      if (e.kind != Entry_Kind::Other) Take_Details(fd, e, st);  // looked at already
-    } else {
-      e.kind = d->d_type == DT_REG   ? Entry_Kind::File
-               : d->d_type == DT_DIR ? Entry_Kind::Directory
-                                     : Entry_Kind::Other;
+      kind = Kind_Of(st.st_mode);
+    } else if (d->d_type == DT_REG) {
+      kind = Entry_Kind::File;
+    } else if (d->d_type == DT_DIR) {
+      kind = Entry_Kind::Directory;
     }
-    if (!e.detailed) e.attr = Attributes_Before_Details(e.kind, name);
-    table.entries.push_back(std::move(e));
+    table.names.Add(name, kind);
   }
-
-  std::vector<std::string_view> hosts;
-  hosts.reserve(table.entries.size());
-  for (const Dir_Entry& e : table.entries) hosts.push_back(e.host);
-  std::vector<std::string> names = dos_detail::Dos_Names_Of(hosts);
-  for (size_t i = 0; i < names.size(); ++i) table.entries[i].dos = std::move(names[i]);
+  table.names.Name_All();
 
   if (keep_open) {
     table.fd = Retrying([&] { return fcntl(fd, F_DUPFD_CLOEXEC, 0); });
     if (table.fd < 0) return Dos_Error_Of(errno);
   }
   return Dos_Ok;
-}
-
-const Dir_Entry* Find_Dos(const Dir_Table& t, std::string_view dos) {
-  for (const Dir_Entry& e : t.entries)
-    if (e.dos == dos) return &e;
-  return nullptr;
-}
-
-const Dir_Entry* Find_Host(const Dir_Table& t, std::string_view host) {
-  for (const Dir_Entry& e : t.entries)
-    if (e.host == host) return &e;
-  return nullptr;
 }
 
 // A directory as DOS names it from the root and as the host does.
@@ -234,17 +230,19 @@ int Place_Of_Host(std::string_view host_path, bool ancestor_ok, Dir_Place& place
   for (size_t k = 0; k < parts.size(); ++k) {
     bool is_last = k + 1 == parts.size();
     int e = Read_Table(place.host, false, table);
-    const Dir_Entry* entry = e == Dos_Ok ? Find_Host(table, parts[k]) : nullptr;
-    if (entry == nullptr || (!is_last && entry->kind != Entry_Kind::Directory)) {
+    const size_t i = e == Dos_Ok ? table.names.Find_Host(parts[k]) : table.names.npos;
+    const bool found = i != table.names.npos;
+    const bool is_dir = found && table.names.Kind(i) == Entry_Kind::Directory;
+    if (!found || (!is_last && !is_dir)) {
       if (ancestor_ok) return Dos_Ok;
-      return entry == nullptr && is_last ? Dos_File_Not_Found : Dos_Path_Not_Found;
+      return !found && is_last ? Dos_File_Not_Found : Dos_Path_Not_Found;
     }
     std::vector<std::string> names = place.dos;
-    names.push_back(entry->dos);
-    size_t limit = entry->kind == Entry_Kind::Directory ? Max_Dir_Path : Max_File_Path;
+    names.emplace_back(table.names.Dos(i).View());
+    size_t limit = is_dir ? Max_Dir_Path : Max_File_Path;
     if (Dos_Length(names) > limit) return ancestor_ok ? Dos_Ok : Dos_Path_Not_Found;
     place.dos = std::move(names);
-    place.host += std::string(parts[k]) + (entry->kind == Entry_Kind::Directory ? "/" : "");
+    place.host += std::string(parts[k]) + (is_dir ? "/" : "");
   }
   return Dos_Ok;
 }
@@ -308,9 +306,10 @@ int Resolve_Dir(std::string_view text, Dir_Place& place) {
   Dir_Table table;
   for (const std::string& name : names) {
     if (Read_Table(place.host, false, table) != Dos_Ok) return Dos_Path_Not_Found;
-    const Dir_Entry* e = Find_Dos(table, name);
-    if (e == nullptr || e->kind != Entry_Kind::Directory) return Dos_Path_Not_Found;
-    place.host += e->host + "/";
+    const size_t i = table.names.Find_Dos(name);
+    if (i == table.names.npos || table.names.Kind(i) != Entry_Kind::Directory)
+      return Dos_Path_Not_Found;
+    place.host += std::string(table.names.Host(i)) + "/";
     place.dos.push_back(name);
   }
   return Dos_Ok;
@@ -329,6 +328,7 @@ class Host_File_Service final : public File_Service {
 
   int Open_Host_Path(std::string_view host_path, Open_Mode mode, int& handle) override {
     const std::string host(host_path);
+    if (mode == Open_Mode::Read_Write_Held) return Open_Held(host, handle);
     struct stat st;
     const size_t slash = host.rfind('/');
     // Missing: 2 when the directory it would be in is there, else 3.
@@ -344,28 +344,116 @@ class Host_File_Service final : public File_Service {
     return Open_Host(host, attr, handle, mode == Open_Mode::Read_Write);
   }
 
+  // Open_Host_Path's Read_Write_Held: opened, locked, and the lock kept beyond Close by a handle
+  // of our own on the same open file.
+  int Open_Held(const std::string& host, int& handle) {
+    const Clock::time_point deadline = Lock_Deadline();
+    for (;;) {
+      if (int e = Open_Host_Path(host, Open_Mode::Read_Write, handle)) return e;
+      const int locked = Lock(handle, host, deadline);
+      if (locked == Dos_Ok) {
+        struct stat st;
+        const int kept = Retrying([&] { return Sys().fcntl(handle, F_DUPFD_CLOEXEC, 0); });
+        if (kept < 0 || Retrying([&] { return Sys().fstat(kept, &st); }) != 0) {
+          const int e = Dos_Error_Of(errno);
+          if (kept >= 0) Sys().close(kept);
+          Close(handle);
+          return e;
+        }
+        held_.push_back({kept, st.st_dev, st.st_ino});
+        return Dos_Ok;
+      }
+      Close(handle);
+      if (locked != Moved) return locked;
+    }
+  }
+
+  void Release_Held() override {
+    for (const Held& h : held_) Sys().close(h.fd);
+    held_.clear();
+  }
+
   int Open_Again(const File_Identity& id, int& handle) override {
     if (id.host_path.empty()) return Dos_File_Not_Found;
-    struct stat st;
-    if (Retrying([&] { return Sys().stat(id.host_path.c_str(), &st); }) != 0) {
-      const int err = errno;  // before the parent is looked at
-      return Dos_Error_Of(err, Parent_Exists(id.host_path));
-    }
-    size_t slash = id.host_path.rfind('/');
-    std::string_view name = std::string_view(id.host_path).substr(slash + 1);
-    if (int e = Open_Host(id.host_path, Attributes_Of(AT_FDCWD, id.host_path.c_str(), name, st),
-                          handle))
-      return e;
-    File_Identity now;
-    if (int e = Identity(handle, now)) {
+    const Clock::time_point deadline = Lock_Deadline();
+    for (;;) {
+      struct stat st;
+      if (Retrying([&] { return Sys().stat(id.host_path.c_str(), &st); }) != 0) {
+        const int err = errno;  // before the parent is looked at
+        return Dos_Error_Of(err, Parent_Exists(id.host_path));
+      }
+      size_t slash = id.host_path.rfind('/');
+      std::string_view name = std::string_view(id.host_path).substr(slash + 1);
+      if (int e = Open_Host(id.host_path, Attributes_Of(AT_FDCWD, id.host_path.c_str(), name, st),
+                            handle))
+        return e;
+      File_Identity now;
+      int e = Identity(handle, now);
+      // Another file in the loaded one's place: another program saved it (by renaming a new
+      // copy over it, as this program does too) or replaced it.
+      if (e == Dos_Ok && !(now == id)) e = Dos_Sharing_Violation;
+      if (e == Dos_Ok) e = Lock(handle, id.host_path, deadline);
+      if (e == Dos_Ok) return Dos_Ok;
       Close(handle);
-      return e;
+      if (e != Moved) return e;
     }
-    if (!(now == id)) {
-      Close(handle);
-      return Dos_File_Not_Found;
+  }
+
+  // All or nothing, by a new copy renamed over the file rather than by writes in place: one
+  // write() into a file can be cut short between pages by a kill and is not atomic when the
+  // power fails, while a rename either happened or did not. The copy is made from the bytes
+  // read just now under the lock, so whatever another program changed outside the spans is
+  // kept, and flushed before the rename; the directory is flushed after it.
+  int Save(int handle, const std::vector<Save_Span>& spans, Save_Step& step) override {
+    step = Save_Step::Checking;
+    const auto opened = opened_.find(handle);
+    if (opened == opened_.end()) return Dos_Access_Denied;
+    // A symbolic link leads to the real file: that is what is replaced, in its own directory,
+    // and the link stays a link.
+    char* resolved = nullptr;
+    while ((resolved = Sys().realpath(opened->second.c_str(), nullptr)) == nullptr &&
+           errno == EINTR) {
     }
-    return Dos_Ok;
+    if (resolved == nullptr) {
+      const int err = errno;
+      return Dos_Error_Of(err, Parent_Exists(opened->second), true);
+    }
+    const std::string real(resolved);
+    std::free(resolved);
+    struct stat file, there;
+    if (Retrying([&] { return Sys().fstat(handle, &file); }) != 0 ||
+        Retrying([&] { return Sys().stat(real.c_str(), &there); }) != 0)
+      return Dos_Error_Of(errno, true, true);
+    if (file.st_dev != there.st_dev || file.st_ino != there.st_ino) return Dos_Sharing_Violation;
+    // Other names of the file would keep the old bytes: a save that changes only one of them
+    // is not what a hard link is for, so nothing is written.
+    if (file.st_nlink > 1) {
+      step = Save_Step::Other_Names;
+      return Dos_Access_Denied;
+    }
+    for (const Save_Span& s : spans)
+      if (s.offset < 0 || s.offset + s.size > file.st_size) return Dos_Short_Read;
+
+    const size_t slash = real.rfind('/');
+    const std::string dir = slash == 0 ? "/" : real.substr(0, slash);
+    const std::string name = real.substr(slash + 1);
+    const int dir_fd =
+        Retrying([&] { return Sys().open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (dir_fd < 0) return Dos_Error_Of(errno, true, true);
+    New_Copy copy{dir_fd, -1, {}, false};
+    const int e = Write_Copy(handle, file, name, spans, copy, step);
+    if (e == Dos_Ok) {
+      // Every other holder of the old file finds, once it has the lock, that its place now holds
+      // the new one.
+      for (size_t i = 0; i < held_.size();)
+        if (held_[i].device == file.st_dev && held_[i].inode == file.st_ino) {
+          Sys().close(held_[i].fd);
+          held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+          ++i;
+        }
+    }
+    return e;
   }
 
   int Read(int handle, void* buffer, int count, int& done) override {
@@ -434,6 +522,150 @@ class Host_File_Service final : public File_Service {
  private:
   static const dos_detail::Host_Calls& Sys() { return dos_detail::Calls(); }
 
+  using Clock = std::chrono::steady_clock;
+  // Lock's answer when the wait outlasted the file: its place holds another one now.
+  static constexpr int Moved = -1;
+
+  static Clock::time_point Lock_Deadline() {
+    return Clock::now() + std::chrono::milliseconds(dos_detail::Save_Lock_Wait());
+  }
+
+  // Takes the exclusive lock of the open file behind fd, asleep between tries until the
+  // deadline (33 then). The locks belong to the open file, not the process, so two handles of
+  // one program exclude each other as two programs do, and a lock ends when its last handle
+  // closes — also when the program is killed. A file system that keeps no locks saves without
+  // one (the rename is all or nothing all the same). Once locked, the path must still name the
+  // file: a save that held the lock before us may have put a new file in its place (Moved).
+  static int Lock(int fd, const std::string& path, Clock::time_point deadline) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    long pause_ms = 1;
+    for (;;) {
+      if (Retrying([&] { return Sys().lock(fd, F_OFD_SETLK, &whole); }) == 0) break;
+      const int err = errno;
+      if (err == ENOLCK || err == EINVAL || err == EOPNOTSUPP) break;
+      if (err != EAGAIN && err != EACCES) return Dos_Error_Of(err, true, true);
+      const auto left = deadline - Clock::now();
+      if (left <= Clock::duration::zero()) return Dos_Lock_Violation;
+      const auto pause = std::min<Clock::duration>(left, std::chrono::milliseconds(pause_ms));
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count();
+      const struct timespec wait {
+        static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)
+      };
+      Sys().nanosleep(&wait, nullptr);  // an interrupted pause only tries sooner
+      pause_ms = std::min(pause_ms * 2, 50L);
+    }
+    struct stat at, locked;
+    if (Retrying([&] { return Sys().stat(path.c_str(), &at); }) != 0) {
+      const int err = errno;
+      return Dos_Error_Of(err, Parent_Exists(path));
+    }
+    if (Retrying([&] { return Sys().fstat(fd, &locked); }) != 0) return Dos_Error_Of(errno);
+    return at.st_dev == locked.st_dev && at.st_ino == locked.st_ino ? Dos_Ok : Moved;
+  }
+
+  // The new copy of a file being saved, removed again unless it replaced the file.
+  struct New_Copy {
+    int dir_fd;
+    int fd = -1;
+    std::string name;
+    bool replaced = false;
+    ~New_Copy() {
+      if (fd >= 0 && !replaced) Sys().unlinkat(dir_fd, name.c_str(), 0);
+      if (fd >= 0) Sys().close(fd);
+      Sys().close(dir_fd);
+    }
+  };
+
+  // The copy, from creating it beside the file to flushing the directory that it replaced the
+  // file in. Its name starts with a dot, so that a DOS listing hides it while it exists.
+  static int Write_Copy(int handle, const struct stat& file, const std::string& name,
+                        const std::vector<Save_Span>& spans, New_Copy& copy, Save_Step& step) {
+    step = Save_Step::Creating;
+    for (int n = 0; copy.fd < 0; ++n) {
+      copy.name = "." + name + ".korvelin-" + std::to_string(getpid()) + "-" + std::to_string(n);
+      copy.fd = Retrying([&] {
+        return Sys().create_at(copy.dir_fd, copy.name.c_str(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      });
+      if (copy.fd < 0 && (errno != EEXIST || n == 99)) return Dos_Error_Of(errno, true, true);
+    }
+
+    // Owner and group first (changing them clears the set-id bits), then the mode. A copy that
+    // would belong to someone else than the file does is not made: the owner would lose it.
+    step = Save_Step::Keeping_Owner;
+    struct stat made;
+    if (Retrying([&] { return Sys().fstat(copy.fd, &made); }) != 0)
+      return Dos_Error_Of(errno, true, true);
+    if ((made.st_uid != file.st_uid || made.st_gid != file.st_gid) &&
+        Retrying([&] { return Sys().fchown(copy.fd, file.st_uid, file.st_gid); }) != 0)
+      return Dos_Error_Of(errno, true, true);
+    if (Retrying([&] { return Sys().fchmod(copy.fd, file.st_mode & 07777); }) != 0)
+      return Dos_Error_Of(errno, true, true);
+
+    step = Save_Step::Writing;
+    if (Retrying([&] { return Sys().lseek(handle, 0, SEEK_SET); }) < 0)
+      return Dos_Error_Of(errno, true, true);
+    std::vector<char> chunk(64 * 1024);
+    int64_t at = 0;
+    for (;;) {
+      const ssize_t got = Retrying([&] { return Sys().read(handle, chunk.data(), chunk.size()); });
+      if (got < 0) return Dos_Error_Of(errno, true, true);
+      if (got == 0) break;
+      const int64_t end = at + got;
+      for (const Save_Span& s : spans) {
+        const int64_t from = std::max(at, s.offset), to = std::min(end, s.offset + s.size);
+        if (from >= to) continue;
+        char* here = chunk.data() + (from - at);
+        const size_t n = static_cast<size_t>(to - from);
+        const auto* loaded = static_cast<const char*>(s.loaded) + (from - s.offset);
+        if (s.loaded != nullptr && std::memcmp(here, loaded, n) != 0) {
+          step = Save_Step::Checking;
+          return Dos_Sharing_Violation;
+        }
+        std::memcpy(here, static_cast<const char*>(s.saved) + (from - s.offset), n);
+      }
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t put = Retrying([&] {
+          return Sys().write(copy.fd, chunk.data() + done, static_cast<size_t>(got - done));
+        });
+        if (put < 0) return Dos_Error_Of(errno, true, true);
+        if (put == 0) return Dos_Short_Write;
+        done += put;
+      }
+      at = end;
+    }
+    // Cut or grown while we read, by a program that does not lock: what we read is no state the
+    // file had.
+    if (at != file.st_size) {
+      step = Save_Step::Checking;
+      return Dos_Sharing_Violation;
+    }
+
+    step = Save_Step::Flushing;
+    if (Retrying([&] { return Sys().fsync(copy.fd); }) != 0) return Dos_Error_Of(errno, true, true);
+    // The new file is locked before anyone can open it, until its save is on the disk.
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    Retrying([&] { return Sys().lock(copy.fd, F_OFD_SETLK, &whole); });
+
+    step = Save_Step::Replacing;
+    if (Retrying([&] {
+          return Sys().renameat(copy.dir_fd, copy.name.c_str(), copy.dir_fd, name.c_str());
+        }) != 0)
+      return Dos_Error_Of(errno, true, true);
+    copy.replaced = true;
+
+    // A directory that cannot be flushed (some file systems say so with EINVAL) has nothing to
+    // flush.
+    step = Save_Step::Flushing_Directory;
+    if (Retrying([&] { return Sys().fsync(copy.dir_fd); }) != 0 && errno != EINVAL)
+      return Dos_Error_Of(errno, true, true);
+    return Dos_Ok;
+  }
+
   static bool Parent_Exists(const std::string& host_path) {
     size_t slash = host_path.rfind('/');
     // "x.scn" is in ".".
@@ -461,6 +693,14 @@ class Host_File_Service final : public File_Service {
     if (Retrying([&] { return Sys().fstat(fd, &st); }) != 0)
       return Give_Up(fd, Dos_Error_Of(errno));
     if (!S_ISREG(st.st_mode)) return Give_Up(fd, Dos_Access_Denied);
+    // A file this program holds is opened through the held handle, which shares its lock.
+    for (const Held& h : held_)
+      if (writing && h.device == st.st_dev && h.inode == st.st_ino) {
+        Sys().close(fd);
+        fd = Retrying([&] { return Sys().fcntl(h.fd, F_DUPFD_CLOEXEC, 0); });
+        if (fd < 0) return Dos_Error_Of(errno);
+        break;
+      }
     int flags = Retrying([&] { return Sys().fcntl(fd, F_GETFL, 0); });
     if (flags < 0 || Retrying([&] { return Sys().fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); }) < 0)
       return Give_Up(fd, Dos_Error_Of(errno));
@@ -470,6 +710,12 @@ class Host_File_Service final : public File_Service {
   }
 
   std::map<int, std::string> opened_;  // the host path of every open handle
+  struct Held {
+    int fd;
+    dev_t device;
+    ino_t inode;
+  };
+  std::vector<Held> held_;  // files locked from their load to their save
 };
 
 Host_File_Service host_files;
@@ -515,15 +761,16 @@ int Resolve_Dos_Path(std::string_view dos_path, std::string& host_path, uint8_t&
 
   Dir_Table table;
   if (Read_Table(place.host, false, table) != Dos_Ok) return Dos_Path_Not_Found;
-  const Dir_Entry* e = Find_Dos(table, typed.name);
-  if (e == nullptr) return Dos_File_Not_Found;
-  if (e->kind == Entry_Kind::Other) return Dos_Access_Denied;
-  host_path = place.host + e->host;
+  const size_t i = table.names.Find_Dos(typed.name);
+  if (i == table.names.npos) return Dos_File_Not_Found;
+  if (table.names.Kind(i) == Entry_Kind::Other) return Dos_Access_Denied;
+  const std::string host_name(table.names.Host(i));
+  host_path = place.host + host_name;
   struct stat st;
   if (Retrying([&] { return dos_detail::Calls().stat(host_path.c_str(), &st); }) != 0)
     return Dos_Error_Of(errno);
   if (Kind_Of(st.st_mode) == Entry_Kind::Other) return Dos_Access_Denied;
-  attr = Attributes_Of(AT_FDCWD, host_path.c_str(), e->host, st);
+  attr = Attributes_Of(AT_FDCWD, host_path.c_str(), host_name, st);
   return Dos_Ok;
 }
 
@@ -535,32 +782,41 @@ namespace {
 // of it outside the root; entries that are neither file nor directory are passed over.
 bool Search_Step(Search_Rec& rec) {
   Dir_Table& t = *rec.table;
-  size_t dots = t.root ? 0 : 2;
+  const size_t dots = t.root ? 0 : 2;
   uint8_t fcb[11];
-  while (rec.next < dots + t.entries.size()) {
-    size_t p = rec.next++;
-    std::string_view name;
-    uint8_t attr;
+  while (rec.next < dots + t.names.Size()) {
+    const size_t p = rec.next++;
+    dos_detail::Dos_Name name;
+    uint8_t attr = Attr_Directory;
     if (p < dots) {
-      name = p == 0 ? "." : "..";
-      attr = Attr_Directory;
+      name = dos_detail::Dos_Name(p == 0 ? "." : "..");
     } else {
-      const Dir_Entry& e = t.entries[p - dots];
-      if (e.kind == Entry_Kind::Other) continue;
-      name = e.dos, attr = e.attr;
+      const size_t i = p - dots;
+      const Entry_Kind kind = t.names.Kind(i);
+      if (kind == Entry_Kind::Other) continue;
+      name = t.names.Dos(i);
+      attr = Attributes_Before_Details(kind, t.names.Host(i));
     }
     if (attr & (Attr_Hidden | Attr_System | Attr_Directory) & ~rec.attr_mask) continue;
-    dos_detail::Fcb_Form(name, fcb);
+    dos_detail::Fcb_Form(name.View(), fcb);
     if (!dos_detail::Pattern_Matches(rec.pattern, fcb)) continue;
-    rec.Name = name;
+    rec.Name = name.View();
     rec.Entry = static_cast<uint32_t>(p);
     rec.Pending = !rec.details_now;
     if (rec.Pending) {
       rec.Attr = attr;
       rec.Time = 0;
       rec.Size = 0;
-    } else {
+    } else if (p < dots) {
       Read_Details(rec.table, rec.Entry, rec.Attr, rec.Time, rec.Size);
+    } else {
+      // Kept: the other pass of the scan comes by the same entry.
+      if (t.details.empty()) t.details.resize(t.names.Size());
+      Entry_Details& d = t.details[p - dots];
+      if (!d.read) d = Detail(t, p - dots);
+      rec.Attr = d.attr;
+      rec.Time = d.time;
+      rec.Size = d.size;
     }
     return true;
   }
@@ -573,7 +829,7 @@ bool Search_Step(Search_Rec& rec) {
 void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uint32_t& time,
                   int32_t& size) {
   Dir_Table& t = *listing;
-  size_t dots = t.root ? 0 : 2;
+  const size_t dots = t.root ? 0 : 2;
   if (entry < dots) {
     Detail_Dots(t);
     attr = Attr_Directory;
@@ -581,11 +837,12 @@ void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uin
     size = 0;
     return;
   }
-  Dir_Entry& e = t.entries.at(entry - dots);
-  Detail(t, e);
-  attr = e.attr;
-  time = e.time;
-  size = e.size;
+  const size_t i = entry - dots;
+  if (i >= t.names.Size()) throw std::out_of_range("Read_Details: no such entry");
+  const Entry_Details d = i < t.details.size() && t.details[i].read ? t.details[i] : Detail(t, i);
+  attr = d.attr;
+  time = d.time;
+  size = d.size;
 }
 
 int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec, Search_Details details,

@@ -29,7 +29,12 @@ inline constexpr int Dos_Not_Enough_Memory = 8;
 inline constexpr int Dos_Invalid_Drive = 15;
 inline constexpr int Dos_No_More_Files = 18;
 inline constexpr int Dos_Write_Fault = 29;  // the device failed (EIO) in a save
-inline constexpr int Dos_Read_Fault = 30;   // the device failed (EIO) in a load
+// DOS's sharing violation: another program changed the file since it was loaded (its bytes, or
+// another file put in its place), so a save writes nothing.
+inline constexpr int Dos_Sharing_Violation = 32;
+// DOS's lock violation: another program's save of the file did not end within the wait.
+inline constexpr int Dos_Lock_Violation = 33;
+inline constexpr int Dos_Read_Fault = 30;  // the device failed (EIO) in a load
 inline constexpr int Dos_Short_Read = 100;
 inline constexpr int Dos_Short_Write = 101;
 
@@ -147,6 +152,34 @@ enum class Open_Mode {
   Read_Write,           // as Open: refused when read-only
   Read,                 // for reading only: a read-only file opens too
   Read_Where_Writable,  // refused exactly as Read_Write would be, but opened for reading only
+  // As Read_Write, and the file's save lock is taken (waiting as Open_Again does) and held until
+  // Release_Held: a load that the save of the same file follows, so that no other program's
+  // save comes between them. A second program doing the same waits, then works on the result
+  // of the first.
+  Read_Write_Held,
+};
+
+// One stretch of a file that a save changes: where it starts, the bytes it held when the file
+// was loaded, and the bytes it is to hold (as many).
+struct Save_Span {
+  int64_t offset = 0;
+  const void* loaded = nullptr;
+  const void* saved = nullptr;
+  int size = 0;
+};
+
+// Where an all-or-nothing save stopped. Up to Replacing the file holds every old byte; a
+// failure at Flushing_Directory leaves the new result in the file's place, but perhaps not on
+// the disk.
+enum class Save_Step : uint8_t {
+  Checking,            // its place and length; its bytes against those loaded (32)
+  Other_Names,         // hard links, which would keep the old bytes (5)
+  Creating,            // the new copy, beside the file (a directory the user may not write: 5)
+  Keeping_Owner,       // the file's owner, group and mode onto the copy (5 where not allowed)
+  Writing,             // the copy: the file's bytes as they are now, with the spans' new bytes
+  Flushing,            // the copy to the disk
+  Replacing,           // the copy renamed over the file
+  Flushing_Directory,  // the renaming to the disk
 };
 
 // Handles of open files. Reads and writes report in `done` how many bytes they moved; a count
@@ -166,14 +199,33 @@ class File_Service {
   virtual int Identity(int handle, File_Identity& id) = 0;
   // The file's length now (another program may have changed it since it was opened).
   virtual int Length(int handle, int64_t& length) = 0;
-  // Opens again, by the same rules as Open, the file an Identity described; 2 when its place
-  // no longer holds that very file (moved, deleted or replaced).
+  // Opens again, by the same rules as Open, the file an Identity described, for saving it: 2
+  // when nothing is at its place any more (3 without its directory), 32 when another file is
+  // (another program replaced it). Takes the file's exclusive save lock, waiting up to
+  // Save_Lock_Wait_Ms for another program's save to end (33 when it does not); a file whose
+  // place was given to a new file while we waited is looked at again. The lock lasts until
+  // Close.
   virtual int Open_Again(const File_Identity& id, int& handle) = 0;
+  // Saves all or nothing, into the file behind a handle from Open_Again: the file's bytes as
+  // they are now, with each span's new bytes in place, become the file's whole contents at once
+  // — a new copy beside it, with its owner, group and mode, flushed and renamed over it (a
+  // symbolic link leads to the real file, which is replaced). Nothing is written when a span
+  // no longer holds its loaded bytes (32; a span without them is not compared) or lies beyond
+  // the end (100), when the file has other
+  // names (hard links, which would keep the old bytes: 5), or when its owner or group cannot be
+  // kept (5). `step` tells where a failure stopped. Afterwards the handle is the new file, still
+  // locked, and a hold of the old one (Read_Write_Held) is let go.
+  virtual int Save(int handle, const std::vector<Save_Span>& spans, Save_Step& step) = 0;
+  // Lets go of every file held since Open_Host_Path(..., Read_Write_Held).
+  virtual void Release_Held() = 0;
   // Brings what was written to the disk itself.
   virtual int Flush(int handle) = 0;
   // Closes the handle, even when reporting an error.
   virtual int Close(int handle) = 0;
 };
+
+// How long a save waits for another program's save of the same file to end.
+inline constexpr int Save_Lock_Wait_Ms = 5000;
 
 // The file services in use: the host's, unless a test installed its own.
 File_Service& The_Files();

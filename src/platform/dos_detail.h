@@ -2,11 +2,13 @@
 // side (dos.cpp). Not for use outside platform/.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +21,9 @@ void Mask_Pattern(std::string_view mask, uint8_t pattern[11]);
 void Fcb_Form(std::string_view dos_name, uint8_t fcb[11]);
 bool Pattern_Matches(const uint8_t pattern[11], const uint8_t fcb[11]);
 
-// Dos_Names over views, so the host side needs no copies of its names.
-std::vector<std::string> Dos_Names_Of(const std::vector<std::string_view>& host_names);
-
 // The system calls of the file services, one pointer each: the real ones unless a test put its
-// own in to make a call fail. `open` never creates, so it takes no mode.
+// own in to make a call fail (or slow). `open` never creates, so it takes no mode; only a
+// save's new copy is created, by `create_at`, always new (O_EXCL).
 struct Host_Calls {
   int (*open)(const char* path, int flags);
   ssize_t (*read)(int fd, void* buffer, size_t count);
@@ -34,9 +34,22 @@ struct Host_Calls {
   int (*fcntl)(int fd, int command, int argument);
   int (*fsync)(int fd);
   int (*close)(int fd);
+  // The save's own calls.
+  int (*lock)(int fd, int command, struct flock* lock);  // fcntl's open-file-description locks
+  int (*create_at)(int dir_fd, const char* name, int flags, mode_t mode);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
+  int (*fchmod)(int fd, mode_t mode);
+  int (*renameat)(int from_dir, const char* from, int to_dir, const char* to);
+  int (*unlinkat)(int dir_fd, const char* name, int flags);
+  char* (*realpath)(const char* path, char* resolved);
+  int (*nanosleep)(const struct timespec* wait, struct timespec* left);  // between lock tries
 };
 Host_Calls& Calls();
 const Host_Calls& Real_Calls();
+
+// How long Open_Again and a held open wait for another program's save (Save_Lock_Wait_Ms
+// unless a test makes it shorter).
+int& Save_Lock_Wait();
 
 // Runs a system call again for as long as a signal interrupts it.
 template <class Call>

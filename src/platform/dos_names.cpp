@@ -4,11 +4,14 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <new>
 #include <string>
 #include <unordered_map>
 
+#include "platform/dir_names.h"
 #include "platform/dos.h"
 #include "platform/dos_detail.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -92,19 +95,6 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-// The bytes of one UTF-8 sequence starting at s[i], or 1 for a byte that starts none.
-size_t Utf8_Length(std::string_view s, size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  size_t n = b >= 0xC2 && b <= 0xDF   ? 2
-             : b >= 0xE0 && b <= 0xEF ? 3
-             : b >= 0xF0 && b <= 0xF4 ? 4
-                                      : 1;
-  if (i + n > s.size()) return 1;
-  for (size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  return n;
-}
-
 // Upper case, every byte DOS cannot hold made one '_' (a UTF-8 sequence counts as one).
 std::string Alias_Field(std::string_view s) {
   std::string out;
@@ -115,7 +105,8 @@ std::string Alias_Field(std::string_view s) {
       ++i;
     } else {
       out += '_';
-      i += Utf8_Length(s, i);
+      const int length = Utf8_At(s.substr(i)).length;
+      i += length > 0 ? static_cast<size_t>(length) : 1;
     }
   }
   return out;
@@ -131,43 +122,139 @@ bool Is_Legal_Dos_Name(std::string_view host_name) {
 
 namespace dos_detail {
 
-std::vector<std::string> Dos_Names_Of(const std::vector<std::string_view>& host) {
-  const size_t n = host.size();
-  std::vector<std::string> out(n);
-  // Every DOS name given so far; for a legal name, the index of the entry that holds it.
-  constexpr size_t Alias = static_cast<size_t>(-1);
-  std::unordered_map<std::string, size_t> taken;
-  taken.reserve(n);
-  std::vector<size_t> pool;
+namespace {
+
+// Host names compared by their bytes upper-cased: <0, 0 or >0.
+int Compare_Upper(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t k = 0; k < n; ++k) {
+    const auto x = static_cast<unsigned char>(Ascii_Upper(a[k]));
+    const auto y = static_cast<unsigned char>(Ascii_Upper(b[k]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool Is_Upper(std::string_view s) {
+  return std::none_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+}  // namespace
+
+Dos_Name::Dos_Name(std::string_view s) {
+  size_ = static_cast<uint8_t>(std::min(s.size(), Max));
+  std::copy_n(s.data(), size_, text_);
+}
+
+uint32_t Name_Table::Store(std::string_view text) {
+  const size_t need = text.size() + 1;
+  if (used_ + need > Block) {
+    blocks_.emplace_back(Block);
+    used_ = 0;
+  }
+  const size_t offset = (blocks_.size() - 1) * Block + used_;
+  if (offset > Offset_Mask) throw std::bad_alloc();  // a gigabyte of names
+  char* to = static_cast<char*>(blocks_.back().Data()) + used_;
+  std::copy_n(text.data(), text.size(), to);
+  to[text.size()] = '\0';
+  used_ += need;
+  return static_cast<uint32_t>(offset);
+}
+
+const char* Name_Table::At(uint32_t offset) const {
+  return static_cast<const char*>(blocks_[offset / Block].Data()) + offset % Block;
+}
+
+void Name_Table::Add(std::string_view host, Entry_Kind kind) {
+  const uint32_t at = Store(host);
+  entries_.Append() = Entry{at | static_cast<uint32_t>(kind) << Kind_Shift, 0};
+}
+
+void Name_Table::Clear() {
+  entries_.Clear();
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  used_ = Block;
+}
+
+std::string_view Name_Table::Host(size_t i) const {
+  return At(entries_[i].host & Offset_Mask);
+}
+
+std::string_view Name_Table::Alias(size_t i) const {
+  return At(entries_[i].alias - 1);
+}
+
+Dos_Name Name_Table::Dos(size_t i) const {
+  if (entries_[i].alias != 0) return Dos_Name(Alias(i));
+  char up[Dos_Name::Max];
+  const std::string_view host = Host(i).substr(0, Dos_Name::Max);  // a legal name fits
+  std::transform(host.begin(), host.end(), up, Ascii_Upper);
+  return Dos_Name(std::string_view(up, host.size()));
+}
+
+size_t Name_Table::Find_Dos(std::string_view dos) const {
+  for (size_t i = 0; i < Size(); ++i)
+    if (Dos(i).View() == dos) return i;
+  return npos;
+}
+
+size_t Name_Table::Find_Host(std::string_view host) const {
+  for (size_t i = 0; i < Size(); ++i)
+    if (Host(i) == host) return i;
+  return npos;
+}
+
+void Name_Table::Name_All() {
+  const size_t n = Size();
+  // Indexes only: the names stay where they are.
+  std::vector<uint32_t> legal, pool;
+  size_t legal_count = 0;
+  for (size_t i = 0; i < n; ++i) legal_count += Is_Legal_Dos_Name(Host(i)) ? 1 : 0;
+  legal.reserve(legal_count);
+  pool.reserve(n - legal_count);
+  for (size_t i = 0; i < n; ++i)
+    (Is_Legal_Dos_Name(Host(i)) ? legal : pool).push_back(static_cast<uint32_t>(i));
 
   // Legal names keep their name; of twins that differ only in case, the one already in upper
-  // case keeps it, else the bytewise smallest.
-  for (size_t i = 0; i < n; ++i) {
-    if (!Is_Legal_Dos_Name(host[i])) {
-      pool.push_back(i);
-      continue;
-    }
-    std::string up = Upper(host[i]);
-    auto [it, fresh] = taken.try_emplace(up, i);
-    if (!fresh) {
-      size_t j = it->second;
-      bool i_wins = host[j] != it->first && (host[i] == it->first || host[i] < host[j]);
-      pool.push_back(i_wins ? j : i);
-      if (i_wins) it->second = i;
-    }
+  // case keeps it, else the bytewise smallest. Sorted by the name they would take, then by
+  // their bytes, twins stand together and the smallest first.
+  std::sort(legal.begin(), legal.end(), [&](uint32_t a, uint32_t b) {
+    const int c = Compare_Upper(Host(a), Host(b));
+    return c != 0 ? c < 0 : Host(a) < Host(b);
+  });
+  size_t kept = 0;
+  for (size_t first = 0; first < legal.size();) {
+    size_t end = first + 1;
+    while (end < legal.size() && Compare_Upper(Host(legal[first]), Host(legal[end])) == 0) ++end;
+    size_t keeper = first;
+    for (size_t k = first; k < end; ++k)
+      if (Is_Upper(Host(legal[k]))) keeper = k;
+    for (size_t k = first; k < end; ++k)
+      if (k != keeper) pool.push_back(legal[k]);
+    legal[kept++] = legal[keeper];
+    first = end;
   }
-  for (const auto& [name, i] : taken) out[i] = name;
+  legal.resize(kept);  // in the order of their names
+  auto taken = [&](std::string_view alias) {
+    auto it = std::lower_bound(
+        legal.begin(), legal.end(), alias,
+        [&](uint32_t e, std::string_view a) { return Compare_Upper(Host(e), a) < 0; });
+    return it != legal.end() && Compare_Upper(Host(*it), alias) == 0;
+  };
 
   // The rest get aliases BASE~N.EXT, given in bytewise order of their host names so that the
-  // numbering is the same whatever order the directory was read in.
-  std::sort(pool.begin(), pool.end(), [&](size_t a, size_t b) { return host[a] < host[b]; });
+  // numbering is the same whatever order the directory was read in. Aliases never meet each
+  // other: those of one base, extension and width count up, and those of another differ in
+  // one of them (the last "~" stands before the digits), so only the legal names are in the way.
+  std::sort(pool.begin(), pool.end(), [&](uint32_t a, uint32_t b) { return Host(a) < Host(b); });
   // Next number to try for a prefix, extension and width: every smaller one of that width is
   // taken. Per width, because a short base has the same prefix at every width, and numbers used
   // up at one width say nothing of another's.
   std::unordered_map<std::string, uint32_t> next_number;
-  for (size_t i : pool) {
+  for (uint32_t i : pool) {
     std::string s;
-    for (char c : host[i])
+    for (char c : Host(i))
       if (c != ' ') s += c;
     s.erase(0, std::min(s.find_first_not_of('.'), s.size()));
     size_t dot = s.rfind('.');
@@ -176,27 +263,25 @@ std::vector<std::string> Dos_Names_Of(const std::vector<std::string_view>& host)
         dot == std::string::npos ? "" : Alias_Field(std::string_view(s).substr(dot + 1));
     if (ext.size() > 3) ext.resize(3);
 
+    std::string named;  // none when every number of every width is taken
     uint32_t limit = 10;
-    for (size_t digits = 1; digits <= 7; ++digits, limit *= 10) {
+    for (size_t digits = 1; digits <= 7 && named.empty(); ++digits, limit *= 10) {
       std::string prefix = base.substr(0, 7 - digits);
       std::string key = prefix + '.' + ext + '/' + std::to_string(digits);
       uint32_t& k = next_number[key];
       k = std::max(k, limit / 10);
-      bool named = false;
       for (; k < limit; ++k) {
         std::string alias = prefix + '~' + std::to_string(k);
         if (!ext.empty()) alias += '.' + ext;
-        if (taken.try_emplace(alias, Alias).second) {
-          out[i] = std::move(alias);
+        if (!taken(alias)) {
+          named = std::move(alias);
           ++k;
-          named = true;
           break;
         }
       }
-      if (named) break;
     }
+    entries_[i].alias = 1 + Store(named);
   }
-  return out;
 }
 
 // ---- masks ----
@@ -239,7 +324,12 @@ bool Pattern_Matches(const uint8_t pattern[11], const uint8_t fcb[11]) {
 }  // namespace dos_detail
 
 std::vector<std::string> Dos_Names(const std::vector<std::string>& host_names) {
-  return dos_detail::Dos_Names_Of({host_names.begin(), host_names.end()});
+  dos_detail::Name_Table table;
+  for (const std::string& h : host_names) table.Add(h, dos_detail::Entry_Kind::File);
+  table.Name_All();
+  std::vector<std::string> out;
+  for (size_t i = 0; i < table.Size(); ++i) out.emplace_back(table.Dos(i).View());
+  return out;
 }
 
 bool Mask_Matches(std::string_view mask, std::string_view dos_name) {

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 namespace platform {
 namespace {
@@ -26,6 +29,10 @@ struct Memory_State {
   // What the process's limits left when last looked at, and what was booked then.
   int64_t room = Unlimited;
   int64_t taken_at_look = 0;
+  // Bytes held in Page_Blocks, and as many when last looked: not booked, but they move what
+  // the limits leave as much as booked memory does.
+  int64_t pages = 0;
+  int64_t pages_at_look = 0;
   int questions_left = 0;
 } state;
 
@@ -70,10 +77,11 @@ int64_t Look_At_Limits() {
 }
 
 int64_t Room_Under_Limits() {
-  const int64_t since = state.taken - state.taken_at_look;
+  const int64_t since = state.taken - state.taken_at_look + (state.pages - state.pages_at_look);
   if (--state.questions_left < 0 || since > Bytes_Per_Look || since < -Bytes_Per_Look) {
     state.room = Look_At_Limits();
     state.taken_at_look = state.taken;
+    state.pages_at_look = state.pages;
     state.questions_left = Questions_Per_Look;
     return state.room;
   }
@@ -97,9 +105,30 @@ void Give_Memory(int64_t bytes) {
   state.taken = bytes > state.taken ? 0 : state.taken - bytes;
 }
 
+Page_Block::Page_Block(size_t bytes) : bytes_(bytes) {
+  data_ = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data_ == MAP_FAILED) {
+    data_ = std::calloc(1, bytes);
+    in_heap_ = true;
+  }
+  if (data_ == nullptr) throw std::bad_alloc();
+  state.pages += static_cast<int64_t>(bytes);
+}
+
+Page_Block::~Page_Block() {
+  if (data_ == nullptr) return;
+  if (in_heap_)
+    std::free(data_);
+  else
+    munmap(data_, bytes_);
+  state.pages -= static_cast<int64_t>(bytes_);
+}
+
 void Reset_Memory(int64_t limit) {
+  const int64_t pages = state.pages;  // still held by their owners
   state = Memory_State{};
   state.limit = limit;
+  state.pages = state.pages_at_look = pages;
 }
 
 }  // namespace platform

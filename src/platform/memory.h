@@ -5,6 +5,7 @@
 // that tests can lower the limit and walk every out-of-memory path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -19,6 +20,27 @@ int64_t Max_Avail();
 // Books bytes as taken; false (and nothing booked) when more than Max_Avail().
 bool Take_Memory(int64_t bytes);
 void Give_Memory(int64_t bytes);
+// A block of zero-filled memory for the blocks of large tables, taken straight from the system
+// in whole pages, so that it goes back to the system when freed and a large directory's reading
+// leaves no hole in the heap that a later block could not use. When the system gives no pages,
+// but the heap still has room, it comes from the heap.
+class Page_Block {
+ public:
+  explicit Page_Block(size_t bytes);  // throws std::bad_alloc when there is no memory
+  Page_Block(Page_Block&& other) noexcept
+      : data_(other.data_), bytes_(other.bytes_), in_heap_(other.in_heap_) {
+    other.data_ = nullptr;
+  }
+  Page_Block& operator=(Page_Block&&) = delete;
+  ~Page_Block();
+  void* Data() const { return data_; }
+
+ private:
+  void* data_;
+  size_t bytes_;
+  bool in_heap_ = false;
+};
+
 // Sets the limit and forgets what was booked (tests, in their fixture); the process's limits
 // are looked at again.
 void Reset_Memory(int64_t limit = Default_Memory_Limit);

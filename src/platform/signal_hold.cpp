@@ -18,4 +18,8 @@ Hold_Signals::~Hold_Signals() {
   sigprocmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(previous_), nullptr);
 }
 
+void Ignore_Broken_Pipe() {
+  signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace platform

@@ -17,4 +17,9 @@ class Hold_Signals {
   alignas(8) unsigned char previous_[128];
 };
 
+// From now on a write into a pipe whose reader has gone fails (EPIPE) and is reported by the
+// writer, instead of ending the program by SIGPIPE: a command must be able to say that its report
+// could not be written, and must never be ended between writing a report and changing a file.
+void Ignore_Broken_Pipe();
+
 }  // namespace platform

@@ -133,14 +133,8 @@ bool Mouse_Present() {
 int Mouse_Step_X() {
   return state.mouse_step_x;
 }
-int Mouse_Step_Y() {
-  return state.mouse_step_y;
-}
 void Set_Mouse_Step_X(int columns) {
   state.mouse_step_x = columns;
-}
-void Set_Mouse_Step_Y(int rows) {
-  state.mouse_step_y = rows;
 }
 bool Key_Extended() {
   return state.key_extended;

@@ -43,9 +43,7 @@ int Screen_Rows();         // text rows found at start
 ScreenAttr Shadow_Attr();  // 8: dark grey on black
 bool Mouse_Present();      // a mouse driver answered its reset
 int Mouse_Step_X();        // columns the pointer must pass before a move counts (default 1)
-int Mouse_Step_Y();        // rows (default 1)
 void Set_Mouse_Step_X(int columns);
-void Set_Mouse_Step_Y(int rows);
 bool Key_Extended();  // the last Get_Key code came from an extended key or the mouse
 // Characters 128-255 share their codes with the extended keys and the mouse actions. True when
 // key, as the last Get_Key returned it, is such a typed character: text, never a command.

@@ -140,26 +140,55 @@ TEST_F(Records, ASaveGoesBackToTheLoadedFileWhateverItsNameIsNow) {
   EXPECT_EQ(Differences(dir.Read_File("My Campaign.scn"), loaded), std::set<size_t>{216});
 }
 
-TEST_F(Records, ASaveWhoseLoadedFileWasReplacedWritesNothing) {
-  fake::Temp_Dir dir;
-  const std::string loaded = Random_Bytes(500, 16), replacement = Random_Bytes(500, 17);
-  dir.Make_File("X.SCN", loaded);
-  CurrentFileName = dir.Dos() + "X.SCN";
-  LoadScenario();
-  // Replaced the way programs save: a new file renamed over the old one.
-  dir.Make_File("X.NEW", replacement);
-  std::rename((dir.Path() + "/X.NEW").c_str(), (dir.Path() + "/X.SCN").c_str());
-  testing::internal::CaptureStdout();
-  int code = -1;
-  try {
-    SaveScenario();
-  } catch (const fake::Exit_Called& e) {
-    code = e.code;
+TEST_F(Records, ASaveIntoAFileChangedByAnotherProgramSinceTheLoadWritesNothing) {
+  // The form is open for minutes; another program saves the same game meanwhile.
+  const struct {
+    const char* what;
+    void (*change)(const std::string& host, const std::string& replacement);
+    const char* step;
+  } cases[] = {
+      {"replaced the way programs save: a new file renamed over the old one",
+       [](const std::string& host, const std::string& replacement) {
+         std::FILE* f = std::fopen((host + ".new").c_str(), "wb");
+         std::fwrite(replacement.data(), 1, replacement.size(), f);
+         std::fclose(f);
+         std::rename((host + ".new").c_str(), host.c_str());
+       },
+       "opening %s to save the scenario"},
+      {"a byte of the player table changed in place",
+       [](const std::string& host, const std::string& replacement) {
+         std::FILE* f = std::fopen(host.c_str(), "r+b");
+         std::fseek(f, 300, SEEK_SET);
+         std::fputc(replacement[300], f);
+         std::fclose(f);
+       },
+       "checking that %s still holds the scenario as it was loaded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Temp_Dir dir;
+    const std::string loaded = Random_Bytes(500, 16);
+    std::string replacement = loaded;
+    replacement[300] = static_cast<char>(~loaded[300]);
+    dir.Make_File("X.SCN", loaded);
+    CurrentFileName = dir.Dos() + "X.SCN";
+    LoadScenario();
+    c.change(dir.Host("X.SCN"), replacement);
+    GameFileRecords.PlayerTable[2].code = static_cast<uint8_t>(~loaded[216]);
+    testing::internal::CaptureStdout();
+    int code = -1;
+    try {
+      SaveScenario();
+    } catch (const fake::Exit_Called& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, platform::Dos_Sharing_Violation);
+    std::string step = c.step;
+    step.replace(step.find("%s"), 2, CurrentFileName);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[restored]Runtime error 32 at " + step + ", nothing written.\n");
+    EXPECT_EQ(dir.Read_File("X.SCN"), replacement);
   }
-  EXPECT_EQ(code, platform::Dos_File_Not_Found);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "[restored]Runtime error 2 at opening " + CurrentFileName + " to save the scenario.\n");
-  EXPECT_EQ(dir.Read_File("X.SCN"), replacement);
 }
 
 TEST_F(Records, ASaveIntoAFileCutShorterSinceTheLoadWritesNothing) {
@@ -193,7 +222,7 @@ TEST_F(Records, ASaveIntoAFileCutShorterSinceTheLoadWritesNothing) {
     EXPECT_EQ(code, platform::Dos_Short_Read);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[restored]Runtime error 100 at checking the length of " + CurrentFileName +
-                  " before saving " + c.what + ".\n");
+                  " before saving " + c.what + ", nothing written.\n");
     EXPECT_EQ(fake::Temp_Dir::Read_Host(host), (c.name[2] == 'E' ? eml : scn).substr(0, c.cut));
   }
 }
@@ -201,10 +230,9 @@ TEST_F(Records, ASaveIntoAFileCutShorterSinceTheLoadWritesNothing) {
 // ---- every step made to fail, through the fault-injecting file services ----
 
 struct Step {
-  std::string call;             // as Fault_Files logs it
-  std::string place;            // as the report names it
-  int64_t offset = -1;          // where a write puts its block
-  const void* block = nullptr;  // the block a write puts
+  std::string call;    // as Fault_Files logs it
+  std::string place;   // as the report names it
+  bool saved = false;  // the save is done when this step fails: the file holds the new blocks
 };
 
 struct Operation {
@@ -217,7 +245,6 @@ const std::string File = "C:\\GAMES\\X.EML";
 
 std::vector<Operation> Operations() {
   const std::string f = File;
-  auto& r = GameFileRecords;
   return {
       {"LoadScenario",
        LoadScenario,
@@ -237,24 +264,21 @@ std::vector<Operation> Operations() {
         {"close", "closing " + f + " after loading the e-mail game"}}},
       {"SaveScenario",
        SaveScenario,
-       {{"open " + f, "opening " + f + " to save the scenario"},
-        {"length", "checking the length of " + f + " before saving the scenario"},
-        {"write 22", "writing the scenario header of " + f, 0, r.ScenarioHeader},
-        {"write 388", "writing the player table of " + f, 22, r.PlayerTable},
-        {"flush", "flushing " + f + " to disk"},
-        {"close", "closing " + f + " after saving the scenario"}}},
+       {{"open " + f, "opening " + f + " to save the scenario, nothing written"},
+        {"length", "checking the length of " + f + " before saving the scenario, nothing written"},
+        {"save 0+22 22+388", "writing the new copy of " + f + ", nothing written"},
+        {"close", "closing " + f + " after saving the scenario, the new scenario is on the disk",
+         true}}},
       {"SaveEmailGame",
        SaveEmailGame,
-       {{"open " + f, "opening " + f + " to save the e-mail game"},
-        {"length", "checking the length of " + f + " before saving the e-mail game"},
-        {"write 264", "writing the e-mail game head of " + f, 0, r.EmlHead},
-        {"write 28", "writing the turn state of " + f, 264, &r.TurnState},
-        {"write 22", "writing the scenario header of " + f, 292, r.ScenarioHeader},
-        {"write 388", "writing the player table of " + f, 314, r.PlayerTable},
-        {"seek 11642", "positioning to offset 11642 in " + f},
-        {"write 42", "writing the turn and prestige block of " + f, 11642, &r.TurnPrestige},
-        {"flush", "flushing " + f + " to disk"},
-        {"close", "closing " + f + " after saving the e-mail game"}}},
+       {{"open " + f, "opening " + f + " to save the e-mail game, nothing written"},
+        {"length",
+         "checking the length of " + f + " before saving the e-mail game, nothing written"},
+        {"save 0+264 264+28 292+22 314+388 11642+42",
+         "writing the new copy of " + f + ", nothing written"},
+        {"close",
+         "closing " + f + " after saving the e-mail game, the new e-mail game is on the disk",
+         true}}},
   };
 }
 
@@ -269,7 +293,7 @@ std::vector<Fault> Faults(const std::string& call) {
   std::vector<Fault> f = {{5, 5, 5}, {Dos_Read_Fault, 30, 29}, {Dos_Write_Fault, 30, 29}};
   if (call.starts_with("open")) f.insert(f.end(), {{2, 2, 2}, {3, 3, 3}, {4, 4, 4}});
   if (call.starts_with("read")) f.push_back({Dos_Short_Read, 100, 100});
-  if (call.starts_with("write") || call == "flush") f.push_back({Dos_Short_Write, 101, 101});
+  if (call.starts_with("save")) f.push_back({Dos_Short_Write, 101, 101});
   return f;
 }
 
@@ -312,20 +336,21 @@ TEST_F(Records, EveryFailedStepReportsAndStops) {
         EXPECT_EQ(code, reported);
         EXPECT_EQ(out, "[restored]Runtime error " + std::to_string(reported) + " at " +
                            op.steps[k].place + ".\n");
-        ASSERT_EQ(files.calls.size(), k + 1) << "no step after the failed one";
+        ASSERT_GE(files.calls.size(), k + 1);
         for (size_t j = 0; j <= k; ++j) EXPECT_EQ(files.calls[j], op.steps[j].call);
+        // No step after the failed one, but the close of what was opened.
+        const bool opened = k > 0 || op.steps[k].call.rfind("open", 0) != 0;
+        const bool closing = op.steps[k].call == "close";
+        EXPECT_EQ(files.calls.size(), k + 1 + (opened && !closing ? 1 : 0));
         EXPECT_TRUE(!saving || held_throughout) << "signals held while saving";
 
-        // What the file holds now: the blocks written before the failure, and of a short
-        // write all but its last byte; nothing else changed.
+        // What the file holds now: all or nothing of the save.
         std::string expected = original;
-        for (size_t j = 0; j <= k; ++j) {
-          const Step& s = op.steps[j];
-          if (s.block == nullptr) continue;
-          size_t n = std::stoul(s.call.substr(6));
-          if (j == k) n = fault == platform::Dos_Short_Write ? n - 1 : 0;
-          std::memcpy(expected.data() + s.offset, s.block, n);
-        }
+        if (op.steps[k].saved)
+          for (const BlockPlace& b :
+               op.name == std::string("SaveScenario") ? ScenarioLayout() : EmailGameLayout())
+            std::memcpy(expected.data() + b.file_offset, mem + b.records_offset,
+                        static_cast<size_t>(b.size));
         EXPECT_EQ(files.bytes.size(), expected.size());
         EXPECT_EQ(Differences(files.bytes, expected), std::set<size_t>{});
       }
@@ -336,6 +361,7 @@ TEST_F(Records, EveryFailedStepReportsAndStops) {
 TEST_F(Records, EverySuccessfulOperationMakesExactlyItsSteps) {
   for (const Operation& op : Operations()) {
     SCOPED_TRACE(op.name);
+    InitGameFileRecords();  // a save after nothing loaded: the blocks are not compared
     fake::Fault_Files files;
     files.bytes = Random_Bytes(12000, 7);
     fake::Scoped_Files use(files);

@@ -65,6 +65,18 @@ TEST(CommandLineParser, EveryErrorAndItsStatus) {
       {{"show", "a.scn", "b.txt"}, Exit_Usage, "b.txt: not named as a scenario"},
       {{"show", "scn"}, Exit_Usage, "scn: not named"},
       {{"show", "A.SCN", "b.Eml", "c.eML"}, 0, ""},
+      // A writing command takes only its own kind, named in any letter case.
+      {{"prepare", "game.eml"}, Exit_Usage, "game.eml: prepare takes a scenario (.scn)"},
+      {{"prepare", "notes.txt"}, Exit_Usage, "notes.txt: prepare takes a scenario"},
+      {{"prepare", "--dry-run", "scn"}, Exit_Usage, "scn: prepare takes a scenario"},
+      {{"restore", "g.EML", "0", "0", "0", "0"}, Exit_Usage, "restore takes a scenario (.scn)"},
+      {{"make-eml", "big.scn", "7", "1", "12", "0"},
+       Exit_Usage,
+       "big.scn: make-eml takes an e-mail game (.eml)"},
+      {{"make-eml", "g.eml.scn", "7", "1", "12", "0"}, Exit_Usage, "takes an e-mail game"},
+      {{"prepare", "A.Scn"}, 0, ""},
+      {{"restore", "a.SCN", "0", "0", "0", "0"}, 0, ""},
+      {{"make-eml", "G.EmL", "7", "1", "12", "0"}, 0, ""},
       // Numbers: decimal only; a negative one is a number, refused by its range.
       {{"restore", "a.scn", "x", "0", "0", "0"}, Exit_Usage, "CODE3: 'x' is not a decimal"},
       {{"restore", "a.scn", "7", "0", "0", "+1"}, Exit_Usage, "FLAG4: '+1' is not a decimal"},
@@ -218,34 +230,54 @@ TEST_F(CommandLineFiles, AFailedStepIsOneLineWithItsNumberAndTheFileIsClosed) {
       {"read 42", platform::Dos_Short_Read,
        "korvelin: g.eml: file too short (error 100, reading the turn and prestige block of the "
        "file)\n"},
-      {"write 388", 29,
-       "korvelin: g.eml: write fault (error 29, writing the player table of "
-       "the file)\n"},
-      {"write 42", platform::Dos_Short_Write,
-       "korvelin: g.eml: disk full (error 101, writing the turn and prestige block of the "
-       "file)\n"},
-      {"flush", 29, "korvelin: g.eml: write fault (error 29, flushing the file to disk)\n"},
+      {"save", 29,
+       "korvelin: g.eml: write fault (error 29, writing the new copy of the file, nothing "
+       "written)\n"},
+      {"save", platform::Dos_Short_Write,
+       "korvelin: g.eml: disk full (error 101, writing the new copy of the file, nothing "
+       "written)\n"},
+      {"save", platform::Dos_Sharing_Violation,
+       "korvelin: g.eml: changed by another program (error 32, writing the new copy of the "
+       "file, nothing written)\n"},
+      {"open g.eml held", platform::Dos_Lock_Violation,
+       "korvelin: g.eml: locked by another program (error 33, opening the file to load the "
+       "e-mail game)\n"},
+      {"close", 29,
+       "korvelin: g.eml: write fault (error 29, closing the file after saving the e-mail game, "
+       "the new e-mail game is on the disk)\n"},
   };
   const Args args = {"make-eml", "g.eml", "7", "1", "12", "0"};
   Run(args);
   const std::vector<std::string> all = files.calls;
+  int releases = files.releases;
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.step);
     files.calls.clear();
-    int step = -1;
-    for (size_t i = 0; i < all.size() && step < 0; ++i)
-      if (all[i].rfind(f.step, 0) == 0) step = static_cast<int>(i);
+    int step = -1;  // the first such call, but the load's close is not the save's
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i].rfind(f.step, 0) == 0 && (step < 0 || f.step == "close"))
+        step = static_cast<int>(i);
     ASSERT_GE(step, 0);
     files.fail_step = step;
     files.fail_code = f.code;
     const Outcome o = Run(args);
     EXPECT_EQ(o.status, f.code);
     EXPECT_EQ(o.err, f.line);
-    EXPECT_EQ(o.out, "") << "nothing is reported done";
+    // A failed save has printed the numbers, then says what the file holds.
+    const bool saving = f.step == "save" || f.step == "close";
+    if (saving) {
+      EXPECT_NE(o.out.find("  numbers: 7 1 12 0\n"), std::string::npos) << o.out;
+      EXPECT_TRUE(o.out.ends_with(f.step == "close" ? "\n  written\n" : "\n  not written\n"))
+          << o.out;
+    } else {
+      EXPECT_EQ(o.out, "") << "nothing is reported done";
+    }
+    EXPECT_EQ(files.releases, releases + 1) << "the hold ends with the command";
+    releases = files.releases;
     // Nothing after the failed step but the close of what was opened.
     ASSERT_GE(files.calls.size(), static_cast<size_t>(step) + 1);
-    if (f.step == "open") {
-      EXPECT_EQ(files.calls.size(), 1u);
+    if (f.step.starts_with("open") || f.step == "close") {
+      EXPECT_EQ(files.calls.size(), static_cast<size_t>(step) + 1);
     } else {
       EXPECT_EQ(files.calls.size(), static_cast<size_t>(step) + 2);
       EXPECT_EQ(files.calls.back(), "close");

@@ -349,7 +349,9 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
   chmod(dir.Host("ro.scn").c_str(), 0444);
   dir.Make_Dir("dir.scn");
   mkfifo(dir.Host("fifo.scn").c_str(), 0644);
-  const std::vector<std::string> watched = {"four.scn", "prepared.scn", "game.eml", "ro.scn"};
+  dir.Make_File("notes.txt", four);
+  const std::vector<std::string> watched = {"four.scn", "prepared.scn", "game.eml", "ro.scn",
+                                            "notes.txt"};
   std::vector<std::string> kept;
   for (const std::string& name : watched) kept.push_back(dir.Read_File(name));
 
@@ -405,6 +407,13 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
        64,
        "korvelin: FLAG4: 'O' is not a decimal number"},
       {{"show", "four.txt"}, 64, "korvelin: four.txt: not named as a scenario"},
+      // A writing command refuses a file of another kind before it opens it.
+      {{"prepare", "game.eml"}, 64, "korvelin: game.eml: prepare takes a scenario (.scn)"},
+      {{"prepare", "notes.txt"}, 64, "korvelin: notes.txt: prepare takes a scenario (.scn)"},
+      {{"restore", "game.eml", "7", "1", "12", "0"}, 64, "korvelin: game.eml: restore takes"},
+      {{"make-eml", "four.scn", "7", "1", "12", "0"},
+       64,
+       "korvelin: four.scn: make-eml takes an e-mail game (.eml)"},
       {{"fix", "four.scn"}, 64, "korvelin: unknown command 'fix'"},
   };
   for (const Case& c : cases) {
@@ -420,6 +429,77 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
     EXPECT_EQ(ran.err.substr(ran.err.find('\n')), expected_err) << "one line, and the hint";
     for (size_t i = 0; i < watched.size(); ++i)
       EXPECT_EQ(dir.Read_File(watched[i]), kept[i]) << watched[i];
+  }
+}
+
+// Runs the binary in `cwd` with standard output on `out` and nothing on standard input; its
+// exit status (minus the signal's number when a signal ended it) and standard error.
+std::pair<int, std::string> Run_Onto(const Args& args, const std::string& cwd, int out) {
+  int err_pipe[2];
+  if (pipe(err_pipe) != 0) return {-1, ""};
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out, 1);
+    dup2(err_pipe[1], 2);
+    for (int fd : {err_pipe[0], err_pipe[1], null, out}) close(fd);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+    std::vector<char*> argv{const_cast<char*>(KORVELIN_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(err_pipe[1]);
+  std::string err;
+  char buffer[512];
+  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;)
+    err.append(buffer, static_cast<size_t>(n));
+  close(err_pipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), err};
+}
+
+TEST_F(Command_Line, AReportThatCannotBeWrittenMeansNothingWritten) {
+  // The four numbers are the only way back to players 3 and 4: they reach standard output
+  // before the file changes, or the file does not change.
+  std::string prepared = Four_Player_Scenario();
+  prepared[216] = prepared[313] = 0;
+  const struct {
+    const char* file;
+    std::string bytes;
+    Args args;
+  } operations[] = {
+      {"four.scn", Four_Player_Scenario(), {"prepare", "four.scn"}},
+      {"four.scn", Four_Player_Scenario(), {"prepare", "--json", "four.scn"}},
+      {"prepared.scn", prepared, {"restore", "prepared.scn", "7", "1", "12", "0"}},
+      {"game.eml", First_Turn_Game(5), {"make-eml", "game.eml", "7", "1", "12", "0"}},
+  };
+  const char* outputs[] = {"/dev/full", "a pipe nobody reads"};
+  for (const auto& op : operations) {
+    for (const char* output : outputs) {
+      SCOPED_TRACE(op.args[0] + " " + op.args[1] + " > " + output);
+      dir.Make_File(op.file, op.bytes);
+      Make_Old(dir.Host(op.file));
+      const int64_t mtime = Mtime_Ns(dir.Host(op.file));
+      int out = -1, pipe_ends[2] = {-1, -1};
+      if (output[0] == '/') {
+        out = open(output, O_WRONLY);
+      } else {
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        close(pipe_ends[0]);
+        out = pipe_ends[1];
+      }
+      const auto [status, err] = Run_Onto(op.args, dir.Path(), out);
+      close(out);
+      EXPECT_EQ(status, 74) << "not killed by SIGPIPE: " << err;
+      EXPECT_EQ(err, "korvelin: standard output: write error\n");
+      EXPECT_EQ(dir.Read_File(op.file), op.bytes);
+      EXPECT_EQ(Mtime_Ns(dir.Host(op.file)), mtime);
+    }
   }
 }
 

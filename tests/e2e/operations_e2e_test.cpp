@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -148,8 +149,34 @@ TEST_F(Operations, ASaveIntoAGameCutShorterWhileItsFormIsOpenStopsAndWritesNothi
   std::erase(report, '\n');
   const size_t at = report.find("Runtime error 100 at checking the length of C:\\");
   EXPECT_NE(at, std::string::npos) << report;
-  EXPECT_NE(report.find("\\GAME.EML before saving the e-mail game.", at), std::string::npos);
+  EXPECT_NE(report.find("\\GAME.EML before saving the e-mail game, nothing written.", at),
+            std::string::npos);
   EXPECT_EQ(Read("GAME.EML"), eml.substr(0, 1000));
+}
+
+TEST_F(Operations, AGameTheCommandLineSavedWhileItsFormIsOpenIsNotOverwritten) {
+  const std::string eml = File_Bytes(samples::Email_Game{
+      .players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}}, .turn_players = {}, .turn = 5, .size = 12100});
+  Write("GAME.EML", eml);
+  Press({"F3"});
+  ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
+  ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
+  // A script saves the same game meanwhile.
+  const std::string command = std::string(KORVELIN_BINARY) + " make-eml " +
+                              e2e::Shell_Quote(Path("GAME.EML")) + " 9 1 14 0 >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string saved_by_script = Read("GAME.EML");
+  ASSERT_NE(saved_by_script, eml);
+  Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
+  ASSERT_TRUE(session.Wait_For_Exit()) << session.Screen();
+  EXPECT_EQ(session.Exit_Status(), 32);
+  std::string report = session.Screen();
+  std::erase(report, '\n');
+  const size_t at = report.find("Runtime error 32 at opening C:\\");
+  EXPECT_NE(at, std::string::npos) << report;
+  EXPECT_NE(report.find("\\GAME.EML to save the e-mail game, nothing written.", at),
+            std::string::npos);
+  EXPECT_EQ(Read("GAME.EML"), saved_by_script);
 }
 
 }  // namespace

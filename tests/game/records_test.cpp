@@ -29,6 +29,7 @@ TEST_F(Game_File_Results, AFailedStepIsReturnedAndTheFileClosed) {
     GameFileName name;
     int fail_step, fail_code;
     FileResult expected;
+    platform::Save_Step save_step = platform::Save_Step::Writing;  // where a failed save stops
   };
   const GameFileName dos = DosGameFile("C:\\X.SCN");
   const GameFileName host = HostGameFile("x.eml", platform::Open_Mode::Read);
@@ -48,9 +49,32 @@ TEST_F(Game_File_Results, AFailedStepIsReturnedAndTheFileClosed) {
       {GameFileKind::Email_Game,
        true,
        host,
-       3,
+       2,
        platform::Dos_Short_Write,
-       {101, "writing the turn state of the file"}},
+       {101, "writing the new copy of the file, nothing written"}},
+      // A save says what the file holds after it failed.
+      {GameFileKind::Scenario,
+       true,
+       dos,
+       2,
+       platform::Dos_Access_Denied,
+       {5, "creating the new copy of C:\\X.SCN in its directory, nothing written"},
+       platform::Save_Step::Creating},
+      {GameFileKind::Email_Game,
+       true,
+       host,
+       2,
+       platform::Dos_Write_Fault,
+       {29,
+        "flushing the directory of the file to disk, the new e-mail game may not be on the "
+        "disk yet"},
+       platform::Save_Step::Flushing_Directory},
+      {GameFileKind::Email_Game,
+       true,
+       host,
+       3,
+       platform::Dos_Write_Fault,
+       {29, "closing the file after saving the e-mail game, the new e-mail game is on the disk"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected.step);
@@ -58,11 +82,14 @@ TEST_F(Game_File_Results, AFailedStepIsReturnedAndTheFileClosed) {
     files.calls.clear();
     files.fail_step = c.fail_step;
     files.fail_code = c.fail_code;
+    files.save_step = c.save_step;
     const FileResult r = c.save ? SaveGameFile(c.kind, c.name) : LoadGameFile(c.kind, c.name);
     EXPECT_EQ(r.code, c.expected.code);
     EXPECT_EQ(r.step, c.expected.step);
     EXPECT_FALSE(r.Ok());
-    ASSERT_EQ(files.calls.size(), static_cast<size_t>(c.fail_step) + 2) << "the close only";
+    const bool closing = files.calls.at(static_cast<size_t>(c.fail_step)) == "close";
+    ASSERT_EQ(files.calls.size(), static_cast<size_t>(c.fail_step) + (closing ? 1 : 2))
+        << "the close only";
     EXPECT_EQ(files.calls.back(), "close");
   }
 }

@@ -373,6 +373,25 @@ TEST_F(Dialog_Test, OutOfMemory) {
   }
 }
 
+TEST_F(Dialog_Test, AListCutByMemoryIsShownOnceItFillsItsFirstPage) {
+  Make_Files(60);  // and "..": 61 entries; a page holds 39
+  const std::vector<std::string> list = Listed(dir.Dos());
+  const int64_t copy = 25 * 80 * 2;
+  for (int room : {30, 50}) {
+    SCOPED_TRACE(room);
+    platform::Reset_Memory(copy + room * Entry_Bytes);
+    if (room > 39) {
+      console.Press(pick_keys::Ctrl_End);
+      console.Then([&] { EXPECT_EQ(Shown(list).bar, room) << "the list ends where memory did"; });
+      console.Press(keys::Esc);
+    }
+    CountedString result;
+    EXPECT_EQ(Pick(result), room > 39 ? Pick_Escaped : Pick_No_Memory);
+    EXPECT_TRUE(OutOfMemory);
+    EXPECT_EQ(platform::Max_Avail(), copy + room * Entry_Bytes);
+  }
+}
+
 TEST_F(Dialog_Test, AnUnreadableCurrentDirectory) {
   Paint_Screen();
   Goto_XY(5, 5);
@@ -562,6 +581,45 @@ TEST_F(Dialog_Test, MemoryTheProcessCannotGetIsMemoryItMayNotTake) {
   }
   EXPECT_GT(ended, 0);
   EXPECT_GT(whole, 0);
+}
+
+TEST_F(Dialog_Test, UnderAProcessLimitALargeDirectoryIsCutRatherThanThePickEnded) {
+  // The directory's reading is small beside its list, so from a little more room than the
+  // reading takes the list is cut where memory ends; a pick ended for want of memory comes only
+  // below that, and never once a smaller room showed a list.
+  if (Under_Address_Sanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the space";
+  const int n = 20000;
+  dir.Make_Dir("big");
+  for (int i = 0; i < n; ++i) dir.Make_File("big/Long Campaign Name " + std::to_string(i) + ".scn");
+  std::vector<std::string> outcomes;
+  for (int64_t room_kb = 256; room_kb <= 6144; room_kb += 256) {
+    const fake::Child_Result child = fake::In_Child([&] {
+      rlimit limit{};
+      getrlimit(RLIMIT_AS, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(Usage_Of(RLIMIT_AS) + room_kb * 1024);
+      if (setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+      platform::Reset_Memory();
+      try {
+        int16_t code = -7;
+        CountedString result;
+        console.Press(keys::Esc);
+        Pick_File(result, "big\\*.scn", code);
+        if (code == Pick_No_Memory) return std::string("ended");
+        return std::string(OutOfMemory ? "cut" : "whole");
+      } catch (const std::bad_alloc&) {
+        return std::string("bad_alloc");
+      }
+    });
+    ASSERT_TRUE(child.exited && child.code == 0) << room_kb << " KB: " << child.code;
+    outcomes.push_back(child.out);
+  }
+  std::string seen;
+  for (const std::string& o : outcomes) seen += o + " ";
+  const auto first_cut = std::find(outcomes.begin(), outcomes.end(), "cut");
+  ASSERT_NE(first_cut, outcomes.end()) << seen;
+  EXPECT_EQ(std::count(first_cut, outcomes.end(), "ended"), 0) << seen;
+  EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), "bad_alloc"), 0) << seen;
+  EXPECT_EQ(outcomes.back(), "whole") << seen;
 }
 
 // The default settings: long format with a header, Space and Alt-Z allowed.

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/dos_detail.h"
+#include "support/call_faults.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -413,62 +414,33 @@ TEST(DosFiles, OpenAgainReachesTheSameFileOrNone) {
   EXPECT_EQ(f.Read(h, buf, 8, done), Dos_Ok);
   EXPECT_EQ(std::string(buf, done), "one");
   EXPECT_EQ(f.Close(h), Dos_Ok);
-  // Read-only since: refused like Open; replaced by another file: not found.
+  // Read-only since: refused like Open; replaced by another file: changed by another program;
+  // gone: not found.
   chmod((dir.Path() + "/Game One.scn").c_str(), 0444);
   EXPECT_EQ(f.Open_Again(id, h), Dos_Access_Denied);
   chmod((dir.Path() + "/Game One.scn").c_str(), 0644);
   dir.Make_File("new", "another file, same name");  // renamed over it, as programs save
   rename((dir.Path() + "/new").c_str(), (dir.Path() + "/Game One.scn").c_str());
-  EXPECT_EQ(f.Open_Again(id, h), Dos_File_Not_Found);
+  EXPECT_EQ(f.Open_Again(id, h), Dos_Sharing_Violation);
   unlink((dir.Path() + "/Game One.scn").c_str());
   EXPECT_EQ(f.Open_Again(id, h), Dos_File_Not_Found);
 }
 
 // ---- system calls that fail ----
 
-// Makes the next `times` calls of one system call fail with an errno, and counts every call.
-struct Call_Faults {
-  std::string call;
-  int err = 0;
-  int times = 0;
-  std::map<std::string, int> made;
-
-  bool Fails(const char* name) {
-    ++made[name];
-    if (call != name || times == 0) return false;
-    --times;
-    errno = err;
-    return true;
-  }
-};
-Call_Faults faults;
-
+using fake::Call_Faults;
+using fake::faults;
+using fake::Faulty_Calls;
 const dos_detail::Host_Calls& Real() {
   return dos_detail::Real_Calls();
 }
-const dos_detail::Host_Calls Faulty_Calls{
-    [](const char* p, int f) { return faults.Fails("open") ? -1 : Real().open(p, f); },
-    [](int fd, void* b, size_t n) { return faults.Fails("read") ? -1 : Real().read(fd, b, n); },
-    [](int fd, const void* b, size_t n) {
-      return faults.Fails("write") ? -1 : Real().write(fd, b, n);
-    },
-    [](int fd, off_t o, int w) {
-      return faults.Fails("lseek") ? off_t{-1} : Real().lseek(fd, o, w);
-    },
-    [](int fd, struct stat* st) { return faults.Fails("fstat") ? -1 : Real().fstat(fd, st); },
-    [](const char* p, struct stat* st) { return faults.Fails("stat") ? -1 : Real().stat(p, st); },
-    [](int fd, int c, int a) { return faults.Fails("fcntl") ? -1 : Real().fcntl(fd, c, a); },
-    [](int fd) { return faults.Fails("fsync") ? -1 : Real().fsync(fd); },
-    // A failing close has closed the file all the same, as on Linux.
-    [](int fd) { return faults.Fails("close") ? (Real().close(fd), -1) : Real().close(fd); },
-};
 
 class DosCallFaults : public ::testing::Test {
  protected:
   DosCallFaults() {
     dir.Make_File("data.bin", "0123456789");
     dos = dir.Dos() + "DATA.BIN";
-    dos_detail::Calls() = Faulty_Calls;
+    dos_detail::Calls() = Faulty_Calls();
   }
   ~DosCallFaults() override { dos_detail::Calls() = Real(); }
 
@@ -481,7 +453,8 @@ class DosCallFaults : public ::testing::Test {
     if (!opens) {
       EXPECT_EQ(f.Open(dos, handle), Dos_Ok);
     }
-    faults = Call_Faults{call, err, times, {}};
+    faults = Call_Faults{};
+    faults.call = call, faults.err = err, faults.times = times;
     char buf[4] = {};
     int done = 0, e = -1;
     int64_t length = 0;
@@ -624,6 +597,8 @@ TEST(DosFiles, TheServiceInUseCanBeReplaced) {
     int Identity(int, File_Identity&) override { return 0; }
     int Length(int, int64_t&) override { return 0; }
     int Open_Again(const File_Identity&, int&) override { return 2; }
+    int Save(int, const std::vector<Save_Span>&, Save_Step&) override { return 0; }
+    void Release_Held() override {}
     int Flush(int) override { return 0; }
     int Close(int) override { return 0; }
   } null_files;

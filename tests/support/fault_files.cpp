@@ -25,7 +25,8 @@ int Fault_Files::Open(std::string_view dos_path, int& handle) {
 
 int Fault_Files::Open_Host_Path(std::string_view host_path, platform::Open_Mode mode, int& handle) {
   if (mode == platform::Open_Mode::Read_Write) return Open(host_path, handle);
-  if (int e = Step("open " + std::string(host_path) + " to read")) return e;
+  const bool held = mode == platform::Open_Mode::Read_Write_Held;
+  if (int e = Step("open " + std::string(host_path) + (held ? " held" : " to read"))) return e;
   opened_ = host_path;
   position_ = 0;
   handle = 7;
@@ -75,9 +76,28 @@ int Fault_Files::Length(int, int64_t& length) {
 
 int Fault_Files::Open_Again(const platform::File_Identity& id, int& handle) {
   if (int e = Step("open " + id.host_path)) return e;
-  if (!(id == identity)) return platform::Dos_File_Not_Found;
+  if (!(id == identity)) return platform::Dos_Sharing_Violation;
   position_ = 0;
   handle = 7;
+  return Dos_Ok;
+}
+
+int Fault_Files::Save(int, const std::vector<platform::Save_Span>& spans,
+                      platform::Save_Step& step) {
+  std::string call = "save";
+  for (const platform::Save_Span& s : spans)
+    call += " " + std::to_string(s.offset) + "+" + std::to_string(s.size);
+  step = save_step;
+  if (int e = Step(call)) return e;
+  step = platform::Save_Step::Checking;
+  for (const platform::Save_Span& s : spans) {
+    if (s.offset + s.size > static_cast<int64_t>(bytes.size())) return Dos_Short_Read;
+    if (s.loaded != nullptr &&
+        std::memcmp(bytes.data() + s.offset, s.loaded, static_cast<size_t>(s.size)) != 0)
+      return platform::Dos_Sharing_Violation;
+  }
+  for (const platform::Save_Span& s : spans)
+    std::memcpy(bytes.data() + s.offset, s.saved, static_cast<size_t>(s.size));
   return Dos_Ok;
 }
 

@@ -26,7 +26,7 @@ class Fault_Files : public platform::File_Service {
   platform::File_Identity identity{1, 1, {}};
 
   // Every call in order: "open C:\X.SCN", "read 22", "write 388", "seek 11642", "length",
-  // "flush", "close".
+  // "save 0+22 22+388", "flush", "close"; a held open is "open PATH held".
   std::vector<std::string> calls;
   // Runs at every call, before it does its work (to look at the process while it runs).
   std::function<void()> on_call;
@@ -40,6 +40,14 @@ class Fault_Files : public platform::File_Service {
   int Identity(int handle, platform::File_Identity& id) override;
   int Length(int handle, int64_t& length) override;
   int Open_Again(const platform::File_Identity& id, int& handle) override;
+  // Logged as "save OFFSET+SIZE ..." over its spans; a fault there fails at `save_step`, and
+  // the bytes change (all spans at once) only when it succeeds. A span whose bytes are no
+  // longer those loaded fails with 32, writing nothing, as the host's does.
+  int Save(int handle, const std::vector<platform::Save_Span>& spans,
+           platform::Save_Step& step) override;
+  platform::Save_Step save_step = platform::Save_Step::Writing;
+  void Release_Held() override { ++releases; }
+  int releases = 0;
   int Flush(int handle) override;
   int Close(int handle) override;
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -463,33 +464,6 @@ Step Decode_Ss3(std::string_view s, bool final, unsigned extra, std::vector<Inpu
   return {i + 1};
 }
 
-// Length of a UTF-8 sequence by its first byte; 0 when it cannot start one.
-int Utf8_Length(uint8_t b) {
-  if (b < 0x80) return 1;
-  if (b < 0xC2) return 0;
-  if (b < 0xE0) return 2;
-  if (b < 0xF0) return 3;
-  if (b < 0xF5) return 4;
-  return 0;
-}
-
-// A UTF-8 character at s[0]: its length, 0 when more bytes must come, -1 when it is not one.
-int Utf8_Char(std::string_view s, char32_t& u) {
-  auto b = static_cast<uint8_t>(s[0]);
-  int len = Utf8_Length(b);
-  if (len == 0) return -1;
-  u = len == 1 ? b : b & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    if (static_cast<size_t>(k) >= s.size()) return 0;
-    auto c = static_cast<uint8_t>(s[k]);
-    if ((c & 0xC0) != 0x80) return -1;
-    u = (u << 6) | (c & 0x3F);
-  }
-  static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (u < Least[len] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
-  return len;
-}
-
 Step Decode_One(std::string_view s, bool utf8, bool final, std::vector<Input_Event>& out);
 
 // ESC at s[0].
@@ -518,8 +492,7 @@ Step Decode_Escape(std::string_view s, bool utf8, bool final, std::vector<Input_
     Emit_Character(b, Alt, out);  // Alt with a key: ESC and the key
     return {2};
   }
-  char32_t u;
-  int len = Utf8_Char(s.substr(1), u);
+  const int len = Utf8_At(s.substr(1)).length;
   if (len == 0) return {final ? s.size() : 0};
   return {len < 0 ? 1u : static_cast<size_t>(len) + 1};  // Alt with a non-ASCII key: nothing
 }
@@ -535,14 +508,14 @@ Step Decode_One(std::string_view s, bool utf8, bool final, std::vector<Input_Eve
     Emit_Meta(b, out);
     return {1};
   }
-  char32_t u;
-  int len = Utf8_Char(s, u);
+  const Utf8_Char c = Utf8_At(s);
+  const int len = c.length;
   if (len == 0 && !final) return {0};
   if (len <= 0) {
     Emit_Meta(b, out);
     return {1};
   }
-  int cp = Unicode_To_Cp437(u);
+  int cp = Unicode_To_Cp437(c.code);
   if (cp > 0) Emit_Key(static_cast<uint8_t>(cp), 0, out);
   return {static_cast<size_t>(len)};
 }

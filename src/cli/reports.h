@@ -1,0 +1,68 @@
+// What the command line reports of a file: each report is one record, printed as text for a
+// reader or as one line of JSON. A new field is a member of the record, filled where the record
+// is made, and printed by both printers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/operation_rules.h"
+#include "game/records.h"
+
+// A number of a report by its name: "flag copy" in the text, "flag_copy" in JSON.
+struct NamedNumber {
+  std::string_view name;
+  int64_t value;
+};
+
+// show: what the file holds.
+struct ShowReport {
+  std::string file;  // as given
+  GameFileKind kind;
+  int player_count;
+  // Code and flag; for an e-mail game also the player's turn state and prestige.
+  std::array<std::vector<NamedNumber>, 4> players;
+  FourNumbers numbers;
+  std::optional<int> turn;  // e-mail games
+};
+// Of the file just loaded into the game-file records.
+ShowReport ShowOfRecords(const std::string& file, GameFileKind kind);
+
+// A byte of the file's blocks that an operation changes.
+struct ByteChange {
+  int64_t offset;
+  uint8_t old_value, new_value;
+};
+// Every byte of the file's blocks that differs between `before` and the records now.
+std::vector<ByteChange> ChangesSince(const GameFileBlocks& before, GameFileKind kind);
+
+// prepare, restore, make-eml: what is done, printed before the save, and its end, whether the
+// file holds the change, printed after it. Together they are one report (one JSON object).
+struct OperationReport {
+  std::string file;
+  GameFileKind kind;
+  int player_count;  // as loaded
+  FourNumbers numbers;
+  std::vector<ByteChange> changes;
+};
+struct OperationEnd {
+  // A failure after the new file took the old one's place leaves it written (null in JSON when
+  // not known to be on the disk).
+  FileResult::Saved saved;
+  bool dry_run;
+};
+
+std::string ReportText(const ShowReport& report);
+std::string ReportJson(const ShowReport& report);
+std::string ReportText(const OperationReport& report);
+std::string ReportJson(const OperationReport& report);
+std::string ReportText(const OperationEnd& end);
+std::string ReportJson(const OperationEnd& end);
+
+// A name as it may go to the terminal: UTF-8 as it is, a control character or a byte that is no
+// UTF-8 as '?'.
+std::string Printable(std::string_view text);
