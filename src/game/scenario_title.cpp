@@ -4,7 +4,7 @@
 
 #include "game/records.h"
 #include "platform/dos.h"
-#include "platform/host_dir.h"
+#include "platform/host_files.h"
 
 namespace {
 

@@ -443,8 +443,8 @@ class Host_File_Service final : public File_Service {
     New_Copy copy{dir_fd, -1, {}, false};
     const int e = Write_Copy(handle, file, name, spans, copy, step);
     if (e == Dos_Ok) {
-      // Every other holder of the old file finds, once it has the lock, that its place now holds
-      // the new one.
+      // Our holds of the old file end with it: it is no longer at its place, and a program that
+      // waits for its lock must get it soon, then find the new file there.
       for (size_t i = 0; i < held_.size();)
         if (held_[i].device == file.st_dev && held_[i].inode == file.st_ino) {
           Sys().close(held_[i].fd);

@@ -305,7 +305,11 @@ TEST_F(CommandLineFiles, NamesAreShownWithoutControlsAndJsonStaysValid) {
   EXPECT_EQ(o.err.rfind("korvelin: a?[2Jb?\xc3\xa6.scn: file not found", 0), 0u) << o.err;
   files.fail_step = -1;
   o = Run({"show", "--json", "q\"\\\x01\xff\xc3\xa6.SCN"});
-  EXPECT_EQ(o.out.rfind("{\"file\":\"q\\\"\\\\\\u0001\\ufffd\xc3\xa6.SCN\",\"kind\"", 0), 0u)
+  // A name that is no UTF-8 also comes as its bytes, a way back to the file.
+  EXPECT_EQ(o.out.rfind("{\"file\":\"q\\\"\\\\\\u0001\\ufffd\xc3\xa6.SCN\","
+                        "\"file_bytes\":\"71225c01ffc3a62e53434e\",\"kind\"",
+                        0),
+            0u)
       << o.out;
 }
 

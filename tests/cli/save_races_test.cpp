@@ -120,9 +120,10 @@ TEST_F(Save_Races, AKilledSaveLeavesTheOldGameOrTheNewOne) {
     now == old_bytes ? ++old_kept : now == after_runs[1] ? ++new_whole : ++other;
     copies_left += Others_In(dir.Path(), "game.eml");
   }
-  std::printf("[ kills    ] 300 kills in a save of %lld us: old game %d, new game %d, other %d; "
-              "hidden copies left behind %d\n",
-              static_cast<long long>(span), old_kept, new_whole, other, copies_left);
+  std::printf(
+      "[ kills    ] 300 kills in a save of %lld us: old game %d, new game %d, other %d; "
+      "hidden copies left behind %d\n",
+      static_cast<long long>(span), old_kept, new_whole, other, copies_left);
   EXPECT_EQ(other, 0);
   EXPECT_GT(old_kept, 0);
   EXPECT_GT(new_whole, 0);

@@ -26,18 +26,21 @@ struct Ran {
   std::string out, err;
 };
 
-// Runs the binary in `cwd` with nothing on standard input, and gives it 20 s.
-Ran Run_Korvelin(const Args& args, const std::string& cwd) {
+// Runs the binary in `cwd` with nothing on standard input, and gives it 20 s. Its standard
+// output is collected, or goes to `out` when one is given. SIGPIPE is as a shell leaves it.
+Ran Run_Korvelin(const Args& args, const std::string& cwd, int out = -1) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
-    dup2(out_pipe[1], 1);
+    dup2(out >= 0 ? out : out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null}) close(fd);
+    if (out >= 0) close(out);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    signal(SIGPIPE, SIG_DFL);
     std::vector<char*> argv{const_cast<char*>(KORVELIN_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -127,7 +130,20 @@ TEST_F(Command_Line, PrepareWritesWhatF1Writes) {
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ran.out,
             "{\"file\":\"My Camp.Scenario.scn\",\"kind\":\"scenario\",\"player_count\":4,"
-            "\"numbers\":[7,1,12,0],\"changes\":[{\"offset\":216,\"old\":7,\"new\":0},"
+            "\"numbers\":[7,1,12,0],"
+            "\"before\":{\"file\":\"My Camp.Scenario.scn\",\"kind\":\"scenario\",\"players\":["
+            "{\"code\":3,\"nation\":\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":7,\"nation\":\"France\",\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":12,\"nation\":\"Turkey\",\"flag\":0,\"side\":\"Axis\"}],"
+            "\"player_count\":4,\"numbers\":[7,1,12,0]},"
+            "\"after\":{\"file\":\"My Camp.Scenario.scn\",\"kind\":\"scenario\",\"players\":["
+            "{\"code\":3,\"nation\":\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":0,\"nation\":null,\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":0,\"nation\":null,\"flag\":0,\"side\":\"Axis\"}],"
+            "\"player_count\":2,\"numbers\":[0,1,0,0]},"
+            "\"changes\":[{\"offset\":216,\"old\":7,\"new\":0},"
             "{\"offset\":313,\"old\":12,\"new\":0}],\"written\":true}\n");
   EXPECT_EQ(dir.Read_File(name), by_screen);
   EXPECT_NE(by_screen, original);
@@ -162,6 +178,8 @@ TEST_F(Command_Line, RestoreWritesWhatF2Writes) {
   EXPECT_EQ(ran.out,
             "prepared.scn: scenario, 2 players\n"
             "  numbers: 7 1 12 0\n"
+            "  player 3: 0, Axis -> 7 France, Allied\n"
+            "  player 4: 0, Allied -> 12 Turkey, Axis\n"
             "  offset 216: 0 -> 7\n"
             "  offset 232: 0 -> 1\n"
             "  offset 313: 0 -> 12\n"
@@ -306,33 +324,43 @@ TEST_F(Command_Line, ShowManyFilesAsTextAndAsJson) {
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out,
             "four.scn: scenario, 4 players\n"
-            "  player 1: code 3, flag 0\n"
-            "  player 2: code 5, flag 1\n"
-            "  player 3: code 7, flag 1\n"
-            "  player 4: code 12, flag 0\n"
+            "  player 1: 3 Bulgaria, Axis\n"
+            "  player 2: 5 Denmark, Allied\n"
+            "  player 3: 7 France, Allied\n"
+            "  player 4: 12 Turkey, Axis\n"
             "  numbers: 7 1 12 0\n"
             "Game.EML: e-mail game, 4 players, turn 12\n"
-            "  player 1: code 3, flag 0, present 0, done 1, flag copy 0, prestige 256\n"
-            "  player 2: code 5, flag 1, present 0, done 0, flag copy 1, prestige 266\n"
-            "  player 3: code 7, flag 0, present 1, done 0, flag copy 0, prestige 276\n"
-            "  player 4: code 12, flag 1, present 1, done 0, flag copy 1, prestige 286\n"
+            "  player 1: 3 Bulgaria, Axis, present 0, done 1, flag copy 0, prestige 256\n"
+            "  player 2: 5 Denmark, Allied, present 0, done 0, flag copy 1, prestige 266\n"
+            "  player 3: 7 France, Axis, present 1, done 0, flag copy 0, prestige 276\n"
+            "  player 4: 12 Turkey, Allied, present 1, done 0, flag copy 1, prestige 286\n"
             "  numbers: 7 0 12 1\n");
   EXPECT_EQ(Mtime_Ns(dir.Host("four.scn")), before);
 
   Ran json = Run({"show", "--json", "four.scn", "Game.EML", "copy.ScN"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(json.out,
-            "{\"file\":\"four.scn\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"flag\":0},"
-            "{\"code\":5,\"flag\":1},{\"code\":7,\"flag\":1},{\"code\":12,\"flag\":0}],"
+            "{\"file\":\"four.scn\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"nation\":"
+            "\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},{\"code\":7,"
+            "\"nation\":\"France\",\"flag\":1,\"side\":\"Allied\"},{\"code\":12,\"nation\":"
+            "\"Turkey\",\"flag\":0,\"side\":\"Axis\"}],"
             "\"player_count\":4,\"numbers\":[7,1,12,0]}\n"
             "{\"file\":\"Game.EML\",\"kind\":\"email\",\"players\":["
-            "{\"code\":3,\"flag\":0,\"present\":0,\"done\":1,\"flag_copy\":0,\"prestige\":256},"
-            "{\"code\":5,\"flag\":1,\"present\":0,\"done\":0,\"flag_copy\":1,\"prestige\":266},"
-            "{\"code\":7,\"flag\":0,\"present\":1,\"done\":0,\"flag_copy\":0,\"prestige\":276},"
-            "{\"code\":12,\"flag\":1,\"present\":1,\"done\":0,\"flag_copy\":1,\"prestige\":286}],"
+            "{\"code\":3,\"nation\":\"Bulgaria\",\"flag\":0,\"side\":\"Axis\",\"present\":0,"
+            "\"done\":1,\"flag_copy\":0,\"prestige\":256},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\",\"present\":0,"
+            "\"done\":0,\"flag_copy\":1,\"prestige\":266},"
+            "{\"code\":7,\"nation\":\"France\",\"flag\":0,\"side\":\"Axis\",\"present\":1,\"done\":"
+            "0,\"flag_copy\":0,\"prestige\":276},"
+            "{\"code\":12,\"nation\":\"Turkey\",\"flag\":1,\"side\":\"Allied\",\"present\":1,"
+            "\"done\":0,\"flag_copy\":1,\"prestige\":286}],"
             "\"player_count\":4,\"numbers\":[7,0,12,1],\"turn\":12}\n"
-            "{\"file\":\"copy.ScN\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"flag\":0},"
-            "{\"code\":5,\"flag\":1},{\"code\":7,\"flag\":1},{\"code\":12,\"flag\":0}],"
+            "{\"file\":\"copy.ScN\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"nation\":"
+            "\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},{\"code\":7,"
+            "\"nation\":\"France\",\"flag\":1,\"side\":\"Allied\"},{\"code\":12,\"nation\":"
+            "\"Turkey\",\"flag\":0,\"side\":\"Axis\"}],"
             "\"player_count\":4,\"numbers\":[7,1,12,0]}\n");
 }
 
@@ -432,37 +460,6 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
   }
 }
 
-// Runs the binary in `cwd` with standard output on `out` and nothing on standard input; its
-// exit status (minus the signal's number when a signal ended it) and standard error.
-std::pair<int, std::string> Run_Onto(const Args& args, const std::string& cwd, int out) {
-  int err_pipe[2];
-  if (pipe(err_pipe) != 0) return {-1, ""};
-  const pid_t child = fork();
-  if (child == 0) {
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out, 1);
-    dup2(err_pipe[1], 2);
-    for (int fd : {err_pipe[0], err_pipe[1], null, out}) close(fd);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    signal(SIGPIPE, SIG_DFL);  // as a shell starts it
-    std::vector<char*> argv{const_cast<char*>(KORVELIN_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(err_pipe[1]);
-  std::string err;
-  char buffer[512];
-  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;)
-    err.append(buffer, static_cast<size_t>(n));
-  close(err_pipe[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), err};
-}
-
 TEST_F(Command_Line, AReportThatCannotBeWrittenMeansNothingWritten) {
   // The four numbers are the only way back to players 3 and 4: they reach standard output
   // before the file changes, or the file does not change.
@@ -493,10 +490,10 @@ TEST_F(Command_Line, AReportThatCannotBeWrittenMeansNothingWritten) {
         close(pipe_ends[0]);
         out = pipe_ends[1];
       }
-      const auto [status, err] = Run_Onto(op.args, dir.Path(), out);
+      const Ran ran = Run_Korvelin(op.args, dir.Path(), out);
       close(out);
-      EXPECT_EQ(status, 74) << "not killed by SIGPIPE: " << err;
-      EXPECT_EQ(err, "korvelin: standard output: write error\n");
+      EXPECT_EQ(ran.status, 74) << "not killed by SIGPIPE: " << ran.err;
+      EXPECT_EQ(ran.err, "korvelin: standard output: write error\n");
       EXPECT_EQ(dir.Read_File(op.file), op.bytes);
       EXPECT_EQ(Mtime_Ns(dir.Host(op.file)), mtime);
     }
