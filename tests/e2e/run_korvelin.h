@@ -1,0 +1,18 @@
+// The real binary as a plain command: run with arguments in a directory, nothing on standard
+// input, its output and exit status collected.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Ran {
+  int status = -1;  // the exit status; -1 when it had to be killed
+  std::string out, err;
+};
+
+// Runs the binary in `cwd` with nothing on standard input, and gives it 20 s.
+Ran Run_Korvelin(const std::vector<std::string>& args, const std::string& cwd);
+
+}  // namespace e2e
