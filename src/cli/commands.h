@@ -1,0 +1,39 @@
+// The commands' own functions, which the command table names, and what they print through.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/reports.h"
+#include "game/records.h"
+
+// Standard output for the reports (text or JSON, as the command line asks), standard error for
+// the failures, one line each.
+class CommandOutput {
+ public:
+  CommandOutput(std::FILE* out, std::FILE* err, bool json) : out_(out), err_(err), json_(json) {}
+
+  template <class Report>
+  void Print(const Report& report) {
+    std::fputs((json_ ? ReportJson(report) : ReportText(report)).c_str(), out_);
+  }
+  // "korvelin: FILE: what"
+  void Fail(const std::string& file, const std::string& what);
+  // A failed load or save step; its error number is the result.
+  int Failed(const std::string& file, const FileResult& result);
+  // Whether all that was printed has reached standard output.
+  bool Flushed();
+
+  std::FILE* Out() const { return out_; }
+
+ private:
+  std::FILE* out_;
+  std::FILE* err_;
+  bool json_;
+};
+
+int Run_Show(const CommandLine& line, CommandOutput& output);
+int Run_Prepare(const CommandLine& line, CommandOutput& output);
+int Run_Restore(const CommandLine& line, CommandOutput& output);
+int Run_Make_Eml(const CommandLine& line, CommandOutput& output);
