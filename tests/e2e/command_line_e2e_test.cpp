@@ -331,6 +331,7 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
     Args args;
     int status;
     std::string first_line;  // of standard error
+    bool hint = true;        // "Try 'korvelin --help'." follows a usage error
   };
   const std::vector<Case> cases = {
       {{"show", "short.scn"},
@@ -378,14 +379,19 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
       {{"make-eml", "game.eml", "7", "1", "12", "O"},
        64,
        "korvelin: FLAG4: 'O' is not a decimal number"},
-      {{"show", "four.txt"}, 64, "korvelin: four.txt: not named as a scenario"},
-      // A writing command refuses a file of another kind before it opens it.
-      {{"prepare", "game.eml"}, 64, "korvelin: game.eml: prepare takes a scenario (.scn)"},
-      {{"prepare", "notes.txt"}, 64, "korvelin: notes.txt: prepare takes a scenario (.scn)"},
-      {{"restore", "game.eml", "7", "1", "12", "0"}, 64, "korvelin: game.eml: restore takes"},
+      // A file the command does not take: its one line, without the usage hint. A writing
+      // command refuses a file of another kind before it opens it.
+      {{"show", "four.txt"}, 64, "korvelin: four.txt: not named as a scenario", false},
+      {{"prepare", "game.eml"}, 64, "korvelin: game.eml: prepare takes a scenario (.scn)", false},
+      {{"prepare", "notes.txt"}, 64, "korvelin: notes.txt: prepare takes a scenario (.scn)", false},
+      {{"restore", "game.eml", "7", "1", "12", "0"},
+       64,
+       "korvelin: game.eml: restore takes",
+       false},
       {{"make-eml", "four.scn", "7", "1", "12", "0"},
        64,
-       "korvelin: four.scn: make-eml takes an e-mail game (.eml)"},
+       "korvelin: four.scn: make-eml takes an e-mail game (.eml)",
+       false},
       {{"fix", "four.scn"}, 64, "korvelin: unknown command 'fix'"},
   };
   for (const Case& c : cases) {
@@ -396,7 +402,7 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
     EXPECT_EQ(ran.status, c.status);
     EXPECT_EQ(ran.out, "");
     const std::string expected_err =
-        c.status == 64 ? "\nTry 'korvelin --help'.\n" : std::string("\n");
+        c.status == 64 && c.hint ? "\nTry 'korvelin --help'.\n" : std::string("\n");
     EXPECT_EQ(ran.err.rfind(c.first_line, 0), 0u) << ran.err;
     EXPECT_EQ(ran.err.substr(ran.err.find('\n')), expected_err) << "one line, and the hint";
     for (size_t i = 0; i < watched.size(); ++i)
