@@ -14,9 +14,14 @@
 #include "game/records.h"
 #include "platform/dos.h"
 #include "platform/host_files.h"
+#include "platform/stream_write.h"
+
+void CommandOutput::Put(std::string_view text) {
+  written_ = platform::Write_All(out_, text) && written_;
+}
 
 void CommandOutput::Fail(const std::string& file, const std::string& what) {
-  std::fprintf(err_, "korvelin: %s: %s\n", Printable(file).c_str(), Printable(what).c_str());
+  platform::Write_All(err_, "korvelin: " + Printable(file) + ": " + Printable(what) + "\n");
 }
 
 int CommandOutput::Refuse(const FileFailure& failure) {
@@ -26,7 +31,7 @@ int CommandOutput::Refuse(const FileFailure& failure) {
 }
 
 bool CommandOutput::Flushed() {
-  return std::fflush(out_) == 0 && !std::ferror(out_);
+  return written_ && std::fflush(out_) == 0 && !std::ferror(out_);
 }
 
 namespace {

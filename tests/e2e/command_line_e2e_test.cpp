@@ -410,37 +410,6 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
   }
 }
 
-// Runs the binary in `cwd` with standard output on `out` and nothing on standard input; its
-// exit status (minus the signal's number when a signal ended it) and standard error.
-std::pair<int, std::string> Run_Onto(const Args& args, const std::string& cwd, int out) {
-  int err_pipe[2];
-  if (pipe(err_pipe) != 0) return {-1, ""};
-  const pid_t child = fork();
-  if (child == 0) {
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out, 1);
-    dup2(err_pipe[1], 2);
-    for (int fd : {err_pipe[0], err_pipe[1], null, out}) close(fd);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    signal(SIGPIPE, SIG_DFL);  // as a shell starts it
-    std::vector<char*> argv{const_cast<char*>(KORVELIN_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(err_pipe[1]);
-  std::string err;
-  char buffer[512];
-  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;)
-    err.append(buffer, static_cast<size_t>(n));
-  close(err_pipe[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), err};
-}
-
 TEST_F(Command_Line, AReportThatCannotBeWrittenMeansNothingWritten) {
   // The four numbers are the only way back to players 3 and 4: they reach standard output
   // before the file changes, or the file does not change.
@@ -471,10 +440,10 @@ TEST_F(Command_Line, AReportThatCannotBeWrittenMeansNothingWritten) {
         close(pipe_ends[0]);
         out = pipe_ends[1];
       }
-      const auto [status, err] = Run_Onto(op.args, dir.Path(), out);
+      const Ran ran = Run_Korvelin(op.args, dir.Path(), out);
       close(out);
-      EXPECT_EQ(status, 74) << "not killed by SIGPIPE: " << err;
-      EXPECT_EQ(err, "korvelin: standard output: write error\n");
+      EXPECT_EQ(ran.status, 74) << "not killed by SIGPIPE: " << ran.err;
+      EXPECT_EQ(ran.err, "korvelin: standard output: write error\n");
       EXPECT_EQ(dir.Read_File(op.file), op.bytes);
       EXPECT_EQ(Mtime_Ns(dir.Host(op.file)), mtime);
     }

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -49,6 +51,24 @@ struct Operations : ::testing::Test {
   }
   bool Back_At_The_Menu() {
     return session.Wait_For([&] { return session.Screen_With_Escapes() == menu; });
+  }
+  // F3 on a game that another program changes while the form is open, then F10: the exit
+  // status and the report, on one line.
+  struct Stopped_Save {
+    std::optional<int> status;
+    std::string report;
+  };
+  Stopped_Save Save_After(const std::string& eml, const std::function<void()>& meanwhile) {
+    Write("GAME.EML", eml);
+    Press({"F3"});
+    Pick_The_File("GAME.EML");
+    EXPECT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
+    meanwhile();
+    Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
+    EXPECT_TRUE(session.Wait_For_Exit()) << session.Screen();
+    std::string report = session.Screen();  // the report may run on over the next line
+    std::erase(report, '\n');
+    return {session.Exit_Status(), report};
   }
 };
 
@@ -134,48 +154,35 @@ TEST_F(Operations, F3MakesTheEmailGameMulti) {
   EXPECT_TRUE(Back_At_The_Menu()) << session.Screen();
 }
 
+const std::string Game_Eml = File_Bytes(samples::Email_Game{
+    .players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}}, .turn_players = {}, .turn = 5, .size = 12100});
+
 TEST_F(Operations, ASaveIntoAGameCutShorterWhileItsFormIsOpenStopsAndWritesNothing) {
-  const std::string eml = File_Bytes(samples::Email_Game{
-      .players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}}, .turn_players = {}, .turn = 5, .size = 12100});
-  Write("GAME.EML", eml);
-  Press({"F3"});
-  ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
-  ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
-  ASSERT_EQ(truncate(Path("GAME.EML").c_str(), 1000), 0);  // another program cuts it
-  Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
-  ASSERT_TRUE(session.Wait_For_Exit()) << session.Screen();
-  EXPECT_EQ(session.Exit_Status(), 100);
-  std::string report = session.Screen();  // the report may run on over the next line
-  std::erase(report, '\n');
-  const size_t at = report.find("Runtime error 100 at checking the length of C:\\");
-  EXPECT_NE(at, std::string::npos) << report;
-  EXPECT_NE(report.find("\\GAME.EML before saving the e-mail game, nothing written.", at),
+  const Stopped_Save s = Save_After(Game_Eml, [&] {
+    ASSERT_EQ(truncate(Path("GAME.EML").c_str(), 1000), 0);  // another program cuts it
+  });
+  EXPECT_EQ(s.status, 100);
+  const size_t at = s.report.find("Runtime error 100 at checking the length of C:\\");
+  EXPECT_NE(at, std::string::npos) << s.report;
+  EXPECT_NE(s.report.find("\\GAME.EML before saving the e-mail game, nothing written.", at),
             std::string::npos);
-  EXPECT_EQ(Read("GAME.EML"), eml.substr(0, 1000));
+  EXPECT_EQ(Read("GAME.EML"), Game_Eml.substr(0, 1000));
 }
 
 TEST_F(Operations, AGameTheCommandLineSavedWhileItsFormIsOpenIsNotOverwritten) {
-  const std::string eml = File_Bytes(samples::Email_Game{
-      .players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}}, .turn_players = {}, .turn = 5, .size = 12100});
-  Write("GAME.EML", eml);
-  Press({"F3"});
-  ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
-  ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
-  // A script saves the same game meanwhile.
-  const std::string command = std::string(KORVELIN_BINARY) + " make-eml " +
-                              e2e::Shell_Quote(Path("GAME.EML")) + " 9 1 14 0 >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string saved_by_script = Read("GAME.EML");
-  ASSERT_NE(saved_by_script, eml);
-  Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
-  ASSERT_TRUE(session.Wait_For_Exit()) << session.Screen();
-  EXPECT_EQ(session.Exit_Status(), 32);
-  std::string report = session.Screen();
-  std::erase(report, '\n');
-  const size_t at = report.find("Runtime error 32 at opening C:\\");
-  EXPECT_NE(at, std::string::npos) << report;
-  EXPECT_NE(report.find("\\GAME.EML to save the e-mail game, nothing written.", at),
+  std::string saved_by_script;
+  const Stopped_Save s = Save_After(Game_Eml, [&] {
+    const std::string command =
+        Korvelin + " make-eml " + e2e::Shell_Quote(Path("GAME.EML")) + " 9 1 14 0 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    saved_by_script = Read("GAME.EML");
+  });
+  EXPECT_EQ(s.status, 32);
+  const size_t at = s.report.find("Runtime error 32 at opening C:\\");
+  EXPECT_NE(at, std::string::npos) << s.report;
+  EXPECT_NE(s.report.find("\\GAME.EML to save the e-mail game, nothing written.", at),
             std::string::npos);
+  EXPECT_NE(saved_by_script, Game_Eml);
   EXPECT_EQ(Read("GAME.EML"), saved_by_script);
 }
 

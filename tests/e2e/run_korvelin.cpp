@@ -10,18 +10,19 @@
 
 namespace e2e {
 
-// Runs the binary in `cwd` with nothing on standard input, and gives it 20 s.
-Ran Run_Korvelin(const std::vector<std::string>& args, const std::string& cwd) {
+Ran Run_Korvelin(const std::vector<std::string>& args, const std::string& cwd, int out) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
-    dup2(out_pipe[1], 1);
+    dup2(out >= 0 ? out : out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null}) close(fd);
+    if (out >= 0) close(out);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    signal(SIGPIPE, SIG_DFL);
     std::vector<char*> argv{const_cast<char*>(KORVELIN_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

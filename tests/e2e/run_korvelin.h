@@ -12,7 +12,8 @@ struct Ran {
   std::string out, err;
 };
 
-// Runs the binary in `cwd` with nothing on standard input, and gives it 20 s.
-Ran Run_Korvelin(const std::vector<std::string>& args, const std::string& cwd);
+// Runs the binary in `cwd` with nothing on standard input, and gives it 20 s. Its standard
+// output is collected, or goes to `out` when one is given. SIGPIPE is as a shell leaves it.
+Ran Run_Korvelin(const std::vector<std::string>& args, const std::string& cwd, int out = -1);
 
 }  // namespace e2e
