@@ -145,10 +145,16 @@ configure-windows: deps-windows
 windows: configure-windows
 	cmake --build $(WINDOWS_BUILD) --target korvelin -j $(JOBS)
 
-windows-test: configure-windows
+# Then the full-screen program under wine in tmux panes, driven by a test program of the Linux
+# build (tests/e2e/windows), in the same wine prefix.
+windows-test: configure-windows configure-test
 	cmake --build $(WINDOWS_BUILD) --target korvelin unit_tests -j $(JOBS)
 	@set -e; for t in $(WINDOWS_BUILD)/*_tests.exe; do echo "== $$t (wine)"; \
 	  tools/wine-run.sh $(WINDOWS_BUILD) $$t --gtest_brief=1; done
+	cmake --build $(TEST_BUILD) --target windows_e2e_tests -j $(JOBS)
+	@echo "== $(WINDOWS_BUILD)/korvelin.exe under wine in tmux"
+	KORVELIN_EXE=$(abspath $(WINDOWS_BUILD))/korvelin.exe WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
+	  $(TEST_BUILD)/windows_e2e_tests --gtest_brief=1
 
 clean:
 	rm -rf build build-* $(TEST_BUILD)
