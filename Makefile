@@ -22,7 +22,8 @@ WERROR   ?= OFF
 SANITIZE ?= OFF
 
 .PHONY: run test bench install deb demo readme-screen deps-run deps-test deps-deb \
-        configure-release configure-test clean fuzz stress deps-stress
+        configure-release configure-test clean fuzz stress deps-stress windows windows-test \
+        deps-windows configure-windows
 
 deps-run:
 	@tools/deps.sh run
@@ -105,6 +106,26 @@ stress: configure-test deps-stress
 	cmake --build $(TEST_BUILD) --target korvelin exit_stress -j $(JOBS)
 	$(TEST_BUILD)/exit_stress --binary $(TEST_BUILD)/korvelin --runs $(STRESS_RUNS) \
 	  --jobs $(STRESS_JOBS) --load $(STRESS_LOAD) --out $(TEST_BUILD)/stress
+
+# Windows: korvelin.exe cross-built with MinGW-w64 (64-bit, static), and its zip; the tests run
+# under wine, each program in a pseudo-terminal of its own (tools/wine-run.sh). Built for size: a
+# download, and nothing in it needs -O3.
+WINDOWS_BUILD ?= build-windows
+deps-windows:
+	@tools/deps.sh windows
+
+configure-windows: deps-windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DKORVELIN_TESTS=ON -DKORVELIN_BENCH=OFF \
+	  -DKORVELIN_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
+
+windows: configure-windows
+	cmake --build $(WINDOWS_BUILD) --target korvelin -j $(JOBS)
+
+windows-test: configure-windows
+	cmake --build $(WINDOWS_BUILD) --target korvelin unit_tests -j $(JOBS)
+	@set -e; for t in $(WINDOWS_BUILD)/*_tests.exe; do echo "== $$t (wine)"; \
+	  tools/wine-run.sh $(WINDOWS_BUILD) $$t --gtest_brief=1; done
 
 clean:
 	rm -rf build build-* $(TEST_BUILD)
