@@ -14,6 +14,7 @@
 #include "game/operation_rules.h"
 #include "game/version.h"
 #include "platform/signal_hold.h"
+#include "platform/stream_write.h"
 
 namespace {
 
@@ -238,23 +239,24 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
   platform::Ignore_Broken_Pipe();
   const ParsedCommandLine parsed = ParseCommandLine(args);
   if (parsed.status != 0) {
-    std::fprintf(err, "korvelin: %s\n", Printable(parsed.error).c_str());
-    if (parsed.status == Exit_Usage) std::fputs("Try 'korvelin --help'.\n", err);
+    std::string said = "korvelin: " + Printable(parsed.error) + "\n";
+    if (parsed.status == Exit_Usage) said += "Try 'korvelin --help'.\n";
+    platform::Write_All(err, said);
     return parsed.status;
   }
   const CommandLine& line = parsed.line;
   CommandOutput output(out, err, line.json);
   int status = 0;
   if (line.command == CommandKind::Help) {
-    std::fputs(Usage_Text().c_str(), out);
+    output.Put(Usage_Text());
   } else if (line.command == CommandKind::Version) {
-    std::fprintf(out, "korvelin %s\n", Program_Version);
+    output.Put(std::string("korvelin ") + Program_Version + "\n");
   } else {
     for (const CommandRow& c : Commands())
       if (c.kind == line.command) status = c.run(line, output);
   }
   if (!output.Flushed()) {
-    std::fputs("korvelin: standard output: write error\n", err);
+    platform::Write_All(err, "korvelin: standard output: write error\n");
     if (status == 0) status = Exit_Output_Failed;
   }
   return status;

@@ -13,13 +13,18 @@
 #include "game/operation_rules.h"
 #include "game/records.h"
 #include "platform/dos.h"
+#include "platform/stream_write.h"
 
 namespace {
 const char* Meaning_Of(int code);
 }  // namespace
 
+void CommandOutput::Put(std::string_view text) {
+  written_ = platform::Write_All(out_, text) && written_;
+}
+
 void CommandOutput::Fail(const std::string& file, const std::string& what) {
-  std::fprintf(err_, "korvelin: %s: %s\n", Printable(file).c_str(), Printable(what).c_str());
+  platform::Write_All(err_, "korvelin: " + Printable(file) + ": " + Printable(what) + "\n");
 }
 
 int CommandOutput::Failed(const std::string& file, const FileResult& result) {
@@ -29,7 +34,7 @@ int CommandOutput::Failed(const std::string& file, const FileResult& result) {
 }
 
 bool CommandOutput::Flushed() {
-  return std::fflush(out_) == 0 && !std::ferror(out_);
+  return written_ && std::fflush(out_) == 0 && !std::ferror(out_);
 }
 
 namespace {

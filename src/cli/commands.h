@@ -3,21 +3,25 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "cli/command_line.h"
 #include "cli/reports.h"
 #include "game/records.h"
 
 // Standard output for the reports (text or JSON, as the command line asks), standard error for
-// the failures, one line each.
+// the failures, one line each. Both written through platform::Write_All: the C library's streams
+// give up on a write that a signal interrupted.
 class CommandOutput {
  public:
   CommandOutput(std::FILE* out, std::FILE* err, bool json) : out_(out), err_(err), json_(json) {}
 
   template <class Report>
   void Print(const Report& report) {
-    std::fputs((json_ ? ReportJson(report) : ReportText(report)).c_str(), out_);
+    Put(json_ ? ReportJson(report) : ReportText(report));
   }
+  // Text as it is.
+  void Put(std::string_view text);
   // "korvelin: FILE: what"
   void Fail(const std::string& file, const std::string& what);
   // A failed load or save step; its error number is the result.
@@ -31,6 +35,7 @@ class CommandOutput {
   std::FILE* out_;
   std::FILE* err_;
   bool json_;
+  bool written_ = true;  // every Put so far reached standard output
 };
 
 int Run_Show(const CommandLine& line, CommandOutput& output);

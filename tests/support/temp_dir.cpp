@@ -50,9 +50,13 @@ Temp_Dir::Temp_Dir() {
 Temp_Dir::~Temp_Dir() {
   std::error_code ignored;
   // Make everything writable again first, so read-only entries go too.
-  for (auto& e : std::filesystem::recursive_directory_iterator(Fs(path_), ignored))
-    std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+  // Never throws: a destructor runs while a failed test unwinds.
+  std::filesystem::recursive_directory_iterator it(Fs(path_), ignored), end;
+  for (; it != end; it.increment(ignored)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
+    if (ignored) break;
+  }
   std::filesystem::remove_all(Fs(path_), ignored);
 }
 

@@ -116,7 +116,10 @@ int Dos_Error_Of_Windows(DWORD error, bool writing) {
     case ERROR_GEN_FAILURE:
     case ERROR_IO_DEVICE:
       return writing ? Dos_Write_Fault : Dos_Read_Fault;
-    default:  // access denied, sharing and lock violations, and everything DOS has no word for
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:  // another program holds the file
+    case ERROR_LOCK_VIOLATION:     // another program locked the bytes
+    default:                       // and everything DOS has no word for
       return Dos_Access_Denied;
   }
 }
