@@ -145,10 +145,17 @@ configure-windows: deps-windows
 windows: configure-windows
 	cmake --build $(WINDOWS_BUILD) --target korvelin -j $(JOBS)
 
+# The command line is compared with a Linux build's of the same sources, in a build of its own.
 windows-test: configure-windows
 	cmake --build $(WINDOWS_BUILD) --target korvelin unit_tests -j $(JOBS)
 	@set -e; for t in $(WINDOWS_BUILD)/*_tests.exe; do echo "== $$t (wine)"; \
 	  tools/wine-run.sh $(WINDOWS_BUILD) $$t --gtest_brief=1; done
+	cmake -S . -B $(WINDOWS_BUILD)-linux -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_TESTS=OFF \
+	  -DKORVELIN_BENCH=OFF >/dev/null
+	cmake --build $(WINDOWS_BUILD)-linux --target korvelin korvelin-samples -j $(JOBS)
+	@echo "== the command line under wine against Linux's"
+	tests/windows/command_line_compare.sh $(WINDOWS_BUILD)-linux/korvelin \
+	  $(WINDOWS_BUILD)-linux/korvelin-samples $(WINDOWS_BUILD)
 
 clean:
 	rm -rf build build-* $(TEST_BUILD)
