@@ -145,17 +145,20 @@ configure-windows: deps-windows
 windows: configure-windows
 	cmake --build $(WINDOWS_BUILD) --target korvelin -j $(JOBS)
 
-# The command line is compared with a Linux build's of the same sources, in a build of its own.
-windows-test: configure-windows
+# Then the command line under wine against the Linux build's of the same sources, and the
+# full-screen program under wine in tmux panes, driven by a test program of the Linux build
+# (tests/e2e/windows), in the same wine prefix.
+windows-test: configure-windows configure-test
 	cmake --build $(WINDOWS_BUILD) --target korvelin unit_tests -j $(JOBS)
 	@set -e; for t in $(WINDOWS_BUILD)/*_tests.exe; do echo "== $$t (wine)"; \
 	  tools/wine-run.sh $(WINDOWS_BUILD) $$t --gtest_brief=1; done
-	cmake -S . -B $(WINDOWS_BUILD)-linux -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_TESTS=OFF \
-	  -DKORVELIN_BENCH=OFF >/dev/null
-	cmake --build $(WINDOWS_BUILD)-linux --target korvelin korvelin-samples -j $(JOBS)
+	cmake --build $(TEST_BUILD) --target korvelin korvelin-samples windows_e2e_tests -j $(JOBS)
 	@echo "== the command line under wine against Linux's"
-	tests/windows/command_line_compare.sh $(WINDOWS_BUILD)-linux/korvelin \
-	  $(WINDOWS_BUILD)-linux/korvelin-samples $(WINDOWS_BUILD)
+	tests/windows/command_line_compare.sh $(TEST_BUILD)/korvelin $(TEST_BUILD)/korvelin-samples \
+	  $(WINDOWS_BUILD)
+	@echo "== $(WINDOWS_BUILD)/korvelin.exe under wine in tmux"
+	KORVELIN_EXE=$(abspath $(WINDOWS_BUILD))/korvelin.exe WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
+	  $(TEST_BUILD)/windows_e2e_tests --gtest_brief=1
 
 clean:
 	rm -rf build build-* $(TEST_BUILD)

@@ -15,5 +15,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w
 fi
 command="$(printf '%q ' "$wine" "$@") >&3 2>&4"
-# No standard input is passed on: the program reads its console, not the caller's pipe.
-exec script -qefc "$command" /dev/null 3>&1 4>&2 </dev/null >/dev/null
+# No standard input is passed on: the program reads its console, not the caller's pipe. Nor may
+# script(1) see one end: it would type the terminal's end-of-file character (to wine, a key) into
+# the console. A pipe that this very process also holds open for writing never ends.
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+exec 5<>"$fifo"
+rm -f "$fifo"
+exec script -qefc "$command" /dev/null 3>&1 4>&2 <&5 5<&- >/dev/null

@@ -73,7 +73,26 @@ ParsedCommandLine Just(CommandKind kind) {
 }
 
 ParsedCommandLine Usage_Error(std::string error) {
-  return {Exit_Usage, std::move(error), {}};
+  return {Exit_Usage, std::move(error), {}, std::nullopt};
+}
+
+// A file the command does not take, or an operation refused before its file is opened.
+ParsedCommandLine File_Error(const CommandLine& line, int status, const std::string& message) {
+  const std::string& file = line.files[0];
+  return {status, file + ": " + message, line, FileFailure{file, status, message, ""}};
+}
+
+// Why a file is not taken by a command that takes `files`; empty when it is.
+std::string Refusal_Of(std::string_view file, FileKinds files, std::string_view command) {
+  // "-" names no file here: a game file is written in place, which a pipe cannot be.
+  if (file == "-") return "standard input is not supported";
+  const std::optional<GameFileKind> kind = Kind_By_Name(file);
+  if (files == FileKinds::By_Name)
+    return kind ? "" : "not named as a scenario (.scn) or an e-mail game (.eml)";
+  const GameFileKind wants = Kind_Of(files);
+  if (kind == wants) return "";
+  return std::string(command) + " takes " +
+         (wants == GameFileKind::Email_Game ? "an e-mail game (.eml)" : "a scenario (.scn)");
 }
 
 std::string Quoted(std::string_view arg) {
@@ -84,10 +103,9 @@ std::string Quoted(std::string_view arg) {
 
 // The checks of the ranges, once everything has been read.
 std::string Range_Refusal(const CommandLine& line) {
-  const std::string& file = line.files.empty() ? std::string() : line.files[0];
   auto refusal = [&](std::string_view what, int64_t value, ValueRange range) {
-    return file + ": " + std::string(what) + " must be in the range " + std::to_string(range.min) +
-           " to " + std::to_string(range.max) + ", not " +
+    return std::string(what) + " must be in the range " + std::to_string(range.min) + " to " +
+           std::to_string(range.max) + ", not " +
            (value >= Huge || value <= -Huge ? "a number that large" : std::to_string(value));
   };
   if (line.command == CommandKind::Restore || line.command == CommandKind::Make_Eml)
@@ -155,7 +173,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (option->value.empty()) {
       if (equals != std::string::npos)
         return Usage_Error("option " + Quoted(name) + " takes no value");
-      (option->option == Option::Json ? line.json : line.dry_run) = true;
+      (option->option == Option::Json      ? line.json
+       : option->option == Option::Dry_Run ? line.dry_run
+                                           : line.backup) = true;
       continue;
     }
     if (values.contains(option->option))
@@ -177,21 +197,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   // The kind of each file is decided here, once. A writing command takes only the kind of file
   // it writes (as F1, F2 and F3 list only their own), so that it never changes the bytes of
-  // another kind of file at its offsets.
+  // another kind of file at its offsets; show goes on past a file it does not take.
   line.files.assign(positional.begin(),
                     rule->many_files ? positional.end() : positional.begin() + 1);
   for (const std::string& file : line.files) {
-    const std::optional<GameFileKind> kind = Kind_By_Name(file);
-    if (rule->files == FileKinds::By_Name && !kind)
-      return Usage_Error(file + ": not named as a scenario (.scn) or an e-mail game (.eml)");
-    const GameFileKind wants = Kind_Of(rule->files);
-    if (rule->files != FileKinds::By_Name && kind != wants)
-      return Usage_Error(
-          file + ": " + command + " takes " +
-          (wants == GameFileKind::Email_Game ? "an e-mail game (.eml)" : "a scenario (.scn)"));
-    line.kinds.push_back(kind.value_or(wants));
+    line.refusals.push_back(Refusal_Of(file, rule->files, command));
+    line.kinds.push_back(Kind_By_Name(file).value_or(Kind_Of(rule->files)));
   }
-  if (rule->many_files) return {0, {}, line};
+  if (rule->many_files) return {0, {}, line, std::nullopt};
+  if (!line.refusals[0].empty()) return File_Error(line, Exit_Usage, line.refusals[0]);
   for (size_t i = 0; i + 1 < wanted; ++i) {
     std::optional<int64_t> n = Decimal(positional[i + 1]);
     if (!n) {
@@ -231,23 +245,25 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   if (std::string refusal = Range_Refusal(line); !refusal.empty())
-    return {Exit_Refused, refusal, {}};
-  return {0, {}, line};
+    return File_Error(line, Exit_Refused, refusal);
+  return {0, {}, line, std::nullopt};
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   platform::Ignore_Broken_Pipe();
   const ParsedCommandLine parsed = ParseCommandLine(args);
-  if (parsed.status != 0) {
+  const CommandLine& line = parsed.line;
+  CommandOutput output(out, err, line.json);
+  if (parsed.status != 0 && !parsed.file_failure) {
     std::string said = "korvelin: " + Printable(parsed.error) + "\n";
     if (parsed.status == Exit_Usage) said += "Try 'korvelin --help'.\n";
     platform::Write_All(err, said);
     return parsed.status;
   }
-  const CommandLine& line = parsed.line;
-  CommandOutput output(out, err, line.json);
   int status = 0;
-  if (line.command == CommandKind::Help) {
+  if (parsed.file_failure) {
+    status = output.Refuse(*parsed.file_failure);
+  } else if (line.command == CommandKind::Help) {
     output.Put(Usage_Text());
   } else if (line.command == CommandKind::Version) {
     output.Put(std::string("korvelin ") + Program_Version + "\n");

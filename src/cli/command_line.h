@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/reports.h"
 #include "game/records.h"
 
 // Exit status of a command; beside these, a failed load or save ends with its file error number.
@@ -27,8 +28,11 @@ struct CommandLine {
   CommandKind command = CommandKind::Help;
   bool json = false;
   bool dry_run = false;
+  bool backup = false;              // the operations: the old bytes kept as FILE~ first
   std::vector<std::string> files;   // show: one or more; the operations: exactly one
   std::vector<GameFileKind> kinds;  // of each file, by its command or (show) its name
+  // Show: of each file, why it is not read ("" when it is): named as no game file, or "-".
+  std::vector<std::string> refusals;
   // Restore and make-eml: code and flag of player 3, code and flag of player 4.
   std::array<int64_t, 4> numbers{};
   // Make-eml; unset: as the form starts (prestige and turn as loaded, start player 1).
@@ -40,6 +44,9 @@ struct ParsedCommandLine {
   int status = 0;     // 0, Exit_Usage or Exit_Refused
   std::string error;  // what is wrong, for "korvelin: " + error
   CommandLine line;
+  // An error about the operation's file rather than the command line (its kind, "-", a value
+  // out of range): with --json the file gets its line, and no usage hint follows.
+  std::optional<FileFailure> file_failure;
 };
 
 // The arguments after the program's name, read by the command table (command_table.h). Numbers are

@@ -7,36 +7,42 @@
 namespace {
 
 constexpr OptionRow Option_Rows[] = {
-    {Option::Json, "--json", "", "", "", "one JSON object per file, one per line"},
+    {Option::Json, "--json", "", "", "",
+     "one JSON line per file named; a failure's is\n"
+     "{\"file\":F,\"error\":{\"status\":N,\"message\":M,\"step\":S}}"},
     {Option::Dry_Run, "--dry-run", "", "", "", "print what would change; open nothing for writing"},
+    {Option::Backup, "--backup", "", "", "",
+     "first keep the old bytes as FILE~ (an old FILE~ is replaced)"},
     {Option::Prestige, "--prestige", "", "LIST", "P1,P2,P3,P4",
      "the prestige modifiers of players 1-4, 0-65000 each\n(default: as in the file)"},
     {Option::Start_Player, "--start-player", "", "N", "N",
-     "the player who moves next, 1-4 (default 1, which also sets the\nturn back by one)"},
+     "the player who moves next, 1-4 (default 1, which also sets\nthe turn back by one)"},
     {Option::Turn, "--turn", "", "N", "N", "the turn, 1-99 (default: as in the file)"},
     {Option::Help, "--help", "-h", "", "", "this text"},
     {Option::Version, "--version", "-V", "", "", "the version"},
 };
 
 constexpr Option Show_Options[] = {Option::Json};
-constexpr Option Operation_Options[] = {Option::Dry_Run, Option::Json};
-constexpr Option Make_Eml_Options[] = {Option::Dry_Run, Option::Json, Option::Prestige,
-                                       Option::Start_Player, Option::Turn};
+constexpr Option Operation_Options[] = {Option::Dry_Run, Option::Backup, Option::Json};
+constexpr Option Make_Eml_Options[] = {Option::Dry_Run,  Option::Backup,       Option::Json,
+                                       Option::Prestige, Option::Start_Player, Option::Turn};
 
 constexpr CommandRow Command_Rows[] = {
     {"show", CommandKind::Show, Show_Options, true, false, FileKinds::By_Name,
-     "what a scenario (.scn) or e-mail game (.eml) holds: the players, the four\n"
-     "numbers and, for an e-mail game, the turn; the file is only read",
+     "what a scenario (.scn) or e-mail game (.eml) holds: its title,\n"
+     "the players by nation and side, the four numbers and, for an\n"
+     "e-mail game, the turn; the file is only read",
      Run_Show},
     {"prepare", CommandKind::Prepare, Operation_Options, false, false, FileKinds::Scenario,
-     "a 3 or 4 player scenario becomes a 2 player one for play by e-mail (F1);\n"
-     "prints the four numbers to remember",
+     "a 3 or 4 player scenario becomes a 2 player one for play by\n"
+     "e-mail (F1); prints the four numbers to remember",
      Run_Prepare},
     {"restore", CommandKind::Restore, Operation_Options, false, true, FileKinds::Scenario,
      "the four numbers back into a prepared scenario (F2)", Run_Restore},
     {"make-eml", CommandKind::Make_Eml, Make_Eml_Options, false, true, FileKinds::Email_Game,
-     "the four numbers into the saved e-mail game, which then has players 3 and 4\n"
-     "again, with the prestige modifiers, the start player and the turn (F3)",
+     "the four numbers into the saved e-mail game, which then has\n"
+     "players 3 and 4 again, with the prestige modifiers, the start\n"
+     "player and the turn (F3)",
      Run_Make_Eml},
 };
 
@@ -81,7 +87,8 @@ std::string Listed(int indent, int width, std::string_view label, std::string_vi
 }
 
 // A command's form. From column `indent` > 0 (--help), an option that would pass column 80
-// begins a new line under the first; the arguments stay together on the last.
+// begins a new line under the first; the arguments stay together, on a line of their own when
+// they would pass it.
 std::string Form_Of(const CommandRow& command, size_t indent) {
   std::string form = "korvelin " + std::string(command.name);
   const size_t hang = indent + form.size() + 1;
@@ -101,7 +108,10 @@ std::string Form_Of(const CommandRow& command, size_t indent) {
     form += option;
     column += option.size();
   }
-  return form + " " + Arguments_Of(command);
+  const std::string arguments = Arguments_Of(command);
+  if (indent > 0 && column + 1 + arguments.size() > 80)
+    return form + "\n" + std::string(hang, ' ') + arguments;
+  return form + " " + arguments;
 }
 
 std::string Global_Form() {
@@ -155,8 +165,8 @@ std::string Usage_Text() {
   text += "\nCommands:\n";
   for (const CommandRow& c : Command_Rows) text += Listed(2, 10, c.name, c.help);
   text +=
-      "\nThe four numbers: code and flag of player 3, code and flag of player 4 (codes 0-31,\n"
-      "flags 0-1).\n\nOptions:\n";
+      "\nThe four numbers: code and flag of player 3, code and flag of player 4\n"
+      "(codes 0-31, the stock game's nations; flags 0 Axis, 1 Allied).\n\nOptions:\n";
   for (const OptionRow& o : Option_Rows) {
     std::string label = o.short_name.empty() ? "" : std::string(o.short_name) + ", ";
     label += o.name;
@@ -170,6 +180,9 @@ std::string Usage_Text() {
     text += Listed(2, 6, codes, e.help);
   }
   return text +
+         "\nshow goes on past a file it cannot show, with one line for it; its status is\n"
+         "then the first failure's. A file named - is refused: standard input is not\n"
+         "supported.\n"
          "\nA save is all or nothing: the file holds either every old byte or the whole new\n"
          "result, which is on the disk when the status is 0.\n";
 }

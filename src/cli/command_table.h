@@ -12,7 +12,7 @@
 #include "cli/command_line.h"
 #include "platform/dos.h"
 
-enum class Option { Json, Dry_Run, Prestige, Start_Player, Turn, Help, Version };
+enum class Option { Json, Dry_Run, Backup, Prestige, Start_Player, Turn, Help, Version };
 
 struct OptionRow {
   Option option;

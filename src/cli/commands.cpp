@@ -13,11 +13,8 @@
 #include "game/operation_rules.h"
 #include "game/records.h"
 #include "platform/dos.h"
+#include "platform/host_files.h"
 #include "platform/stream_write.h"
-
-namespace {
-const char* Meaning_Of(int code);
-}  // namespace
 
 void CommandOutput::Put(std::string_view text) {
   written_ = platform::Write_All(out_, text) && written_;
@@ -27,10 +24,10 @@ void CommandOutput::Fail(const std::string& file, const std::string& what) {
   platform::Write_All(err_, "korvelin: " + Printable(file) + ": " + Printable(what) + "\n");
 }
 
-int CommandOutput::Failed(const std::string& file, const FileResult& result) {
-  Fail(file, std::string(Meaning_Of(result.code)) + " (error " + std::to_string(result.code) +
-                 ", " + result.step + ")");
-  return result.code;
+int CommandOutput::Refuse(const FileFailure& failure) {
+  Fail(failure.file, ReportText(failure));
+  if (json_) Print(failure);
+  return failure.status;
 }
 
 bool CommandOutput::Flushed() {
@@ -67,12 +64,39 @@ const char* Meaning_Of(int code) {
   }
 }
 
+FileFailure Failure_Of(const std::string& file, int code, const std::string& step) {
+  return {file, code, Meaning_Of(code), step};
+}
+
 // Loads the file by its host path, as the operation's own load does.
 int Load(CommandOutput& output, const std::string& file, GameFileKind kind,
          platform::Open_Mode mode) {
   InitGameFileRecords();
   const FileResult loaded = LoadGameFile(kind, HostGameFile(file, mode));
-  return loaded.Ok() ? 0 : output.Failed(file, loaded);
+  return loaded.Ok() ? 0 : output.Refuse(Failure_Of(file, loaded.code, loaded.step));
+}
+
+const char* Copy_Step_Text(platform::Copy_Step step) {
+  switch (step) {
+    case platform::Copy_Step::Reading:
+      return "reading the file to copy it to ";
+    case platform::Copy_Step::Creating:
+      return "creating the copy beside ";
+    case platform::Copy_Step::Writing:
+      return "writing the copy for ";
+    case platform::Copy_Step::Flushing:
+      return "flushing the copy for ";
+    case platform::Copy_Step::Replacing:
+    default:
+      return "putting the copy in place as ";
+  }
+}
+
+// The end of an operation's report after a failure, and its line on standard error.
+int End_Failed(CommandOutput& output, const OperationEnd& end) {
+  output.Print(end);
+  output.Fail(end.failure->file, ReportText(*end.failure));
+  return end.failure->status;
 }
 
 // An operation's own step on the loaded records: the four numbers it reports, or a refusal.
@@ -113,9 +137,22 @@ int Operate(const CommandLine& line, CommandOutput& output, Operation_Step step)
     output.Print(OperationEnd{FileResult::Saved::Nothing, true, {}, {}});
     return 0;
   }
+  // The copy is on the disk before the file changes; without it the file does not change. The
+  // file's save lock is held, so that it is the file as the save finds it.
+  std::optional<std::string> backup;
+  if (line.backup) {
+    backup = file + "~";
+    platform::Copy_Step at{};
+    if (const int e = platform::Copy_Host_File(file, *backup, at))
+      return End_Failed(output, {FileResult::Saved::Nothing, false, std::nullopt,
+                                 Failure_Of(file, e, Copy_Step_Text(at) + *backup)});
+  }
   const FileResult saved = SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
-  output.Print(OperationEnd{saved.saved, false, {}, {}});
-  return saved.Ok() ? 0 : output.Failed(file, saved);
+  if (!saved.Ok())
+    return End_Failed(output,
+                      {saved.saved, false, backup, Failure_Of(file, saved.code, saved.step)});
+  output.Print(OperationEnd{saved.saved, false, backup, std::nullopt});
+  return 0;
 }
 
 std::string Players(uint8_t count) {
@@ -130,11 +167,10 @@ void Store_Numbers(const CommandLine& line, std::span<const BoundValue> values) 
 
 int Prepare_Step(const CommandLine&, CommandOutput& output, const std::string& file, uint8_t count,
                  FourNumbers& numbers) {
-  if (!CanPrepare(count)) {
-    output.Fail(file,
-                Players(count) + " can not be used for multiplayer, this requires 3 or 4 players");
-    return Exit_Refused;
-  }
+  if (!CanPrepare(count))
+    return output.Refuse(
+        {file, Exit_Refused,
+         Players(count) + " can not be used for multiplayer, this requires 3 or 4 players", ""});
   numbers = TakeOutPlayers3And4();
   return 0;
 }
@@ -142,12 +178,13 @@ int Prepare_Step(const CommandLine&, CommandOutput& output, const std::string& f
 int Restore_Step(const CommandLine& line, CommandOutput& output, const std::string& file,
                  uint8_t count, FourNumbers& numbers) {
   if (const RestoreCheck check = CheckRestore(count); check != RestoreCheck::Can_Restore) {
-    output.Fail(file, Players(count) + (check == RestoreCheck::Already_Multiplayer
-                                            ? " can not be restored, as it is already a "
-                                              "multiplayer scenario"
-                                            : " can not be restored, only a prepared 2 player "
-                                              "scenario can"));
-    return Exit_Refused;
+    return output.Refuse({file, Exit_Refused,
+                          Players(count) + (check == RestoreCheck::Already_Multiplayer
+                                                ? " can not be restored, as it is already a "
+                                                  "multiplayer scenario"
+                                                : " can not be restored, only a prepared 2 player "
+                                                  "scenario can"),
+                          ""});
   }
   Store_Numbers(line, RestoreValues());
   numbers = NumbersOfPlayers3And4();
@@ -176,7 +213,9 @@ int Run_Show(const CommandLine& line, CommandOutput& output) {
   int status = 0;
   for (size_t i = 0; i < line.files.size(); ++i) {
     const std::string& file = line.files[i];
-    const int e = Load(output, file, line.kinds[i], platform::Open_Mode::Read);
+    const int e = !line.refusals[i].empty()
+                      ? output.Refuse({file, Exit_Usage, line.refusals[i], ""})
+                      : Load(output, file, line.kinds[i], platform::Open_Mode::Read);
     if (e == 0) output.Print(ShowOfRecords(file, line.kinds[i]));
     if (status == 0) status = e;
   }

@@ -24,8 +24,9 @@ class CommandOutput {
   void Put(std::string_view text);
   // "korvelin: FILE: what"
   void Fail(const std::string& file, const std::string& what);
-  // A failed load or save step; its error number is the result.
-  int Failed(const std::string& file, const FileResult& result);
+  // A file the command could not do and has not begun to report: its line on standard error,
+  // and with --json its line on standard output. Its status is the result.
+  int Refuse(const FileFailure& failure);
   // Whether all that was printed has reached standard output.
   bool Flushed();
 

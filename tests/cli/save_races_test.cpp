@@ -63,16 +63,13 @@ int Status_Of(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-// The names in a directory but one.
+// How many names a directory holds but one.
 int Others_In(const std::string& dir, const std::string& but) {
   int n = 0;
   DIR* d = opendir(dir.c_str());
   while (dirent* e = readdir(d)) {
     const std::string name = e->d_name;
-    if (name != "." && name != ".." && name != but) {
-      ++n;
-      unlink((dir + name).c_str());
-    }
+    if (name != "." && name != ".." && name != but) ++n;
   }
   closedir(d);
   return n;
@@ -118,13 +115,19 @@ TEST_F(Save_Races, AKilledSaveLeavesTheOldGameOrTheNewOne) {
     Status_Of(pid);
     const std::string now = dir.Read_File("game.eml");
     now == old_bytes ? ++old_kept : now == after_runs[1] ? ++new_whole : ++other;
-    copies_left += Others_In(dir.Path(), "game.eml");
+    // A copy a killed save left is the file's own, and the next save removes it.
+    const int left = Others_In(dir.Path(), "game.eml");
+    EXPECT_LE(left, 1);
+    copies_left += left;
   }
   std::printf(
       "[ kills    ] 300 kills in a save of %lld us: old game %d, new game %d, other %d; "
-      "hidden copies left behind %d\n",
+      "rounds that ended with a hidden copy left %d\n",
       static_cast<long long>(span), old_kept, new_whole, other, copies_left);
   EXPECT_EQ(other, 0);
+  dir.Make_File("game.eml", old_bytes);
+  EXPECT_EQ(Run_Quietly(command), 0);
+  EXPECT_EQ(Others_In(dir.Path(), "game.eml"), 0) << "a whole save leaves no copy";
   EXPECT_GT(old_kept, 0);
   EXPECT_GT(new_whole, 0);
 }

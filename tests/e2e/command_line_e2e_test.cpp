@@ -15,71 +15,15 @@
 
 #include "app/operations.h"
 #include "app/operations_fixture.h"
+#include "e2e/run_korvelin.h"
 #include "forms/forms.h"
 
 namespace {
 
+using e2e::Ran;
+using e2e::Run_Korvelin;
+
 using Args = std::vector<std::string>;
-
-struct Ran {
-  int status = -1;  // the exit status; -1 when it had to be killed
-  std::string out, err;
-};
-
-// Runs the binary in `cwd` with nothing on standard input, and gives it 20 s. Its standard
-// output is collected, or goes to `out` when one is given. SIGPIPE is as a shell leaves it.
-Ran Run_Korvelin(const Args& args, const std::string& cwd, int out = -1) {
-  int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out >= 0 ? out : out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null}) close(fd);
-    if (out >= 0) close(out);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    signal(SIGPIPE, SIG_DFL);
-    std::vector<char*> argv{const_cast<char*>(KORVELIN_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  Ran ran;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* into[2] = {&ran.out, &ran.err};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool killed = false;
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      killed = true;
-      break;
-    }
-    if (poll(fds, 2, 200) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        into[i]->append(buffer, static_cast<size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-      }
-    }
-  }
-  for (const pollfd& p : fds)
-    if (p.fd >= 0) close(p.fd);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ran.status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
-}
 
 int64_t Mtime_Ns(const std::string& path) {
   struct stat st {};
@@ -387,6 +331,7 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
     Args args;
     int status;
     std::string first_line;  // of standard error
+    bool hint = true;        // "Try 'korvelin --help'." follows a usage error
   };
   const std::vector<Case> cases = {
       {{"show", "short.scn"},
@@ -434,14 +379,19 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
       {{"make-eml", "game.eml", "7", "1", "12", "O"},
        64,
        "korvelin: FLAG4: 'O' is not a decimal number"},
-      {{"show", "four.txt"}, 64, "korvelin: four.txt: not named as a scenario"},
-      // A writing command refuses a file of another kind before it opens it.
-      {{"prepare", "game.eml"}, 64, "korvelin: game.eml: prepare takes a scenario (.scn)"},
-      {{"prepare", "notes.txt"}, 64, "korvelin: notes.txt: prepare takes a scenario (.scn)"},
-      {{"restore", "game.eml", "7", "1", "12", "0"}, 64, "korvelin: game.eml: restore takes"},
+      // A file the command does not take: its one line, without the usage hint. A writing
+      // command refuses a file of another kind before it opens it.
+      {{"show", "four.txt"}, 64, "korvelin: four.txt: not named as a scenario", false},
+      {{"prepare", "game.eml"}, 64, "korvelin: game.eml: prepare takes a scenario (.scn)", false},
+      {{"prepare", "notes.txt"}, 64, "korvelin: notes.txt: prepare takes a scenario (.scn)", false},
+      {{"restore", "game.eml", "7", "1", "12", "0"},
+       64,
+       "korvelin: game.eml: restore takes",
+       false},
       {{"make-eml", "four.scn", "7", "1", "12", "0"},
        64,
-       "korvelin: four.scn: make-eml takes an e-mail game (.eml)"},
+       "korvelin: four.scn: make-eml takes an e-mail game (.eml)",
+       false},
       {{"fix", "four.scn"}, 64, "korvelin: unknown command 'fix'"},
   };
   for (const Case& c : cases) {
@@ -452,7 +402,7 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
     EXPECT_EQ(ran.status, c.status);
     EXPECT_EQ(ran.out, "");
     const std::string expected_err =
-        c.status == 64 ? "\nTry 'korvelin --help'.\n" : std::string("\n");
+        c.status == 64 && c.hint ? "\nTry 'korvelin --help'.\n" : std::string("\n");
     EXPECT_EQ(ran.err.rfind(c.first_line, 0), 0u) << ran.err;
     EXPECT_EQ(ran.err.substr(ran.err.find('\n')), expected_err) << "one line, and the hint";
     for (size_t i = 0; i < watched.size(); ++i)

@@ -53,7 +53,7 @@ TEST(Completion, OffersTheSameWithAndWithoutTheBashCompletionPackage) {
       {"korvelin show ALEX.SCN T", "Tobruk.Scn\n"},
       {"korvelin prepare ", "ALEX.SCN\nTobruk.Scn\ncamp\nkiev.scn\n"},
       {"korvelin make-eml --json ", "OLD.Eml\ncamp\ngame.eml\n"},
-      {"korvelin prepare --", "--dry-run\n--help\n--json\n"},
+      {"korvelin prepare --", "--backup\n--dry-run\n--help\n--json\n"},
       {"korvelin make-eml --t", "--turn\n"},
       // After FILE: nothing but what the next number is, which types nothing.
       {"korvelin prepare ALEX.SCN ", "\n"},

@@ -99,6 +99,21 @@ TEST(DosSave, ReplacesTheFileWholeWithItsModeAndKeepsTheLinkToIt) {
   EXPECT_EQ(Entries(dir.Host("real")), std::set<std::string>{"g.eml"}) << "no copy left";
 }
 
+TEST(DosSave, TheCopyAKilledSaveLeftIsRemovedByTheNext) {
+  fake::Temp_Dir dir;
+  const std::string bytes = Random_Bytes(12000, 9);
+  dir.Make_File("g.eml", bytes);
+  dir.Make_File("other", "not ours");
+  // Left by a killed save, or put there as a link by someone else: removed, never written
+  // through.
+  ASSERT_EQ(symlink("other", dir.Host(".g.eml.korvelin-save").c_str()), 0);
+  Loaded file(dir.Host("g.eml"), bytes);
+  EXPECT_EQ(file.Save(), Dos_Ok);
+  EXPECT_EQ(dir.Read_File("g.eml"), file.new_bytes);
+  EXPECT_EQ(dir.Read_File("other"), "not ours");
+  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"g.eml", "other"}));
+}
+
 TEST(DosSave, WritesNothingIntoAFileThatChangedOrHasOtherNames) {
   const std::string bytes = Random_Bytes(12100, 2);
   const struct {

@@ -289,17 +289,20 @@ class Host_File_Service final : public File_Service {
   };
 
   // The copy, from creating it beside the file to flushing the directory that it replaced the
-  // file in. Its name starts with a dot, so that a DOS listing hides it while it exists.
+  // file in. Its name starts with a dot, so that a DOS listing hides it while it exists, and is
+  // the file's own: only a save that holds the file's lock uses it, so one found there was left
+  // by a save that was killed, and goes (removed, never written through: it may be a link).
   static int Write_Copy(int handle, const struct stat& file, const std::string& name,
                         const std::vector<Save_Span>& spans, New_Copy& copy, Save_Step& step) {
     step = Save_Step::Creating;
-    for (int n = 0; copy.fd < 0; ++n) {
-      copy.name = "." + name + ".korvelin-" + std::to_string(getpid()) + "-" + std::to_string(n);
+    copy.name = "." + name + ".korvelin-save";
+    for (int tries = 0; copy.fd < 0; ++tries) {
+      Retrying([&] { return Sys().unlinkat(copy.dir_fd, copy.name.c_str(), 0); });
       copy.fd = Retrying([&] {
         return Sys().create_at(copy.dir_fd, copy.name.c_str(),
                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       });
-      if (copy.fd < 0 && (errno != EEXIST || n == 99)) return Dos_Error_Of(errno, true, true);
+      if (copy.fd < 0 && (errno != EEXIST || tries == 9)) return Dos_Error_Of(errno, true, true);
     }
 
     // Owner and group first (changing them clears the set-id bits), then the mode. A copy that

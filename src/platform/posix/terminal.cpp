@@ -16,7 +16,7 @@
 
 #include "platform/keyboard_buffer.h"
 #include "platform/posix/key_parser.h"
-#include "platform/posix/terminal_mouse.h"
+#include "platform/virtual_mouse.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminal_signals.h"
 

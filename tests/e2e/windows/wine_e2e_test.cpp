@@ -1,0 +1,155 @@
+// The Windows build's full-screen program under wine in an 80x25 tmux pane: wine's console draws
+// the program's cells and colours in the pane and passes the pane's keys on as key events. The
+// start screen cell by cell, F1 and F3 through the picker with the files' bytes afterwards, and
+// the ways out.
+//
+// Run by `make windows-test`, which names the program and the wine prefix in KORVELIN_EXE and
+// WINEPREFIX.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "e2e/pane_cells.h"
+#include "e2e/tmux_session.h"
+#include "support/start_screen.h"
+#include "tools/samples.h"
+
+namespace {
+
+using samples::File_Bytes;
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// Wine's terminal sends a typed Ctrl-C as SIGINT to the pane's process group, which wine passes
+// on to the program as a Ctrl-C event: the shell around it only notes the signal, and goes on to
+// record the program's exit status.
+std::string Wine_Command() {
+  return "trap : INT; WINEDEBUG=-all WINEPREFIX=" + e2e::Shell_Quote(Environment("WINEPREFIX")) +
+         " wine " + e2e::Shell_Quote(Environment("KORVELIN_EXE"));
+}
+
+// The DOS attribute a cell shows. Wine's console draws light grey text and a black ground in the
+// terminal's default colours.
+int Attr(e2e::Pane_Cell cell) {
+  if (cell.fg < 0) cell.fg = 7;
+  if (cell.bg < 0) cell.bg = 0;
+  return e2e::Dos_Attr(cell);
+}
+
+struct Wine : ::testing::Test {
+  e2e::Tmux_Session session{{Wine_Command(), ""}};
+
+  void SetUp() override {
+    ASSERT_FALSE(Environment("KORVELIN_EXE").empty()) << "KORVELIN_EXE names korvelin.exe";
+    // Wine's first start in a prefix takes a while.
+    ASSERT_TRUE(session.Wait_For_Text("you understand what to do.", std::chrono::seconds(60)))
+        << session.Screen();
+  }
+  e2e::Pane_Cells Cells() { return e2e::Parse_Capture(session.Screen_With_Escapes()); }
+  std::string Path(const std::string& name) { return session.Directory() + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  // Offset -> new byte of every byte that differs from what the test wrote.
+  std::map<size_t, int> Changes(const std::string& name, const std::string& written) {
+    const std::string now = e2e::Read_File(Path(name));
+    EXPECT_EQ(now.size(), written.size());
+    std::map<size_t, int> changed;
+    for (size_t i = 0; i < std::min(now.size(), written.size()); ++i)
+      if (now[i] != written[i]) changed[i] = static_cast<uint8_t>(now[i]);
+    return changed;
+  }
+  void Press(const std::vector<std::string>& keys) { session.Send_Keys(keys); }
+  // In a directory of its own the list holds ".." and the one matching file, in that order.
+  void Pick_The_File(const std::string& shown) {
+    ASSERT_TRUE(session.Wait_For_Text(shown)) << session.Screen();
+    Press({"Right", "Enter"});
+  }
+};
+
+TEST_F(Wine, StartScreenCharactersAndColoursCellByCell) {
+  e2e::Pane_Cells cells = Cells();
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_EQ(cells.Text(1, r, 80), golden::Start_Screen[r - 1]) << "row " << r;
+    for (int c = 1; c <= 80; ++c)
+      EXPECT_EQ(Attr(cells.At(c, r)), golden::Start_Screen_Attr(c, r))
+          << "column " << c << " row " << r << " fg " << cells.At(c, r).fg << " bg "
+          << cells.At(c, r).bg;
+  }
+}
+
+TEST_F(Wine, F1PreparesAFourPlayerScenario) {
+  const std::string scn =
+      File_Bytes(samples::Scenario{.players = {{3, 0}, {5, 1}, {7, 1}, {12, 0}}, .size = 900});
+  Write("X.SCN", scn);
+  Press({"F1"});
+  ASSERT_TRUE(session.Wait_For_Text("X.SCN")) << session.Screen();
+  e2e::Pane_Cells cells = Cells();
+  EXPECT_EQ(cells.At(33, 6).ch, "╔");
+  EXPECT_EQ(Attr(cells.At(33, 6)), 0x1F);
+  Press({"Right", "Enter"});
+  ASSERT_TRUE(session.Wait_For_Text("Scenario is a 4 player scenario.")) << session.Screen();
+  EXPECT_TRUE(session.Wait_For_Text("│7 │1 │12│0 │")) << session.Screen();
+  EXPECT_EQ(Changes("X.SCN", scn), (std::map<size_t, int>{{216, 0}, {313, 0}}));
+}
+
+TEST_F(Wine, F3MakesTheEmailGameMulti) {
+  const samples::Turn_Player unwritten{.present = 0x55, .done = 0x77, .flag_copy = 0x66};
+  const std::string eml =
+      File_Bytes(samples::Email_Game{.players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}},
+                                     .turn_players = {unwritten, unwritten, unwritten, unwritten},
+                                     .turn = 5,
+                                     .size = 12000});
+  Write("GAME.EML", eml);
+  Press({"F3"});
+  ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
+  ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
+  Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
+  ASSERT_TRUE(session.Wait_For_Text("EML file successful saved.")) << session.Screen();
+  EXPECT_EQ(Changes("GAME.EML", eml), (std::map<size_t, int>{{508, 7},
+                                                             {524, 1},
+                                                             {605, 12},
+                                                             {621, 0},
+                                                             {280, 1},
+                                                             {286, 1},
+                                                             {284, 1},
+                                                             {290, 0},
+                                                             {269, 1},
+                                                             {275, 1},
+                                                             {281, 1},
+                                                             {287, 1},
+                                                             {11648, 4}}));
+}
+
+TEST_F(Wine, EscPlaysTheClosingAnimationAndEndsWithStatusZero) {
+  Press({"Escape"});
+  // The bars meet in column 40 of an empty screen, then the sign crosses the dot where they met.
+  EXPECT_TRUE(session.Wait_For(
+      [&] {
+        e2e::Pane_Cells cells = Cells();
+        for (int c = 1; c <= 80; ++c)
+          if (cells.At(c, 12).ch == "∞") return true;
+        return false;
+      },
+      std::chrono::seconds(10)))
+      << session.Screen();
+  ASSERT_TRUE(session.Wait_For_Exit(std::chrono::seconds(30))) << session.Screen();
+  EXPECT_EQ(session.Exit_Status(), 0);
+}
+
+TEST_F(Wine, CtrlCEndsTheProgramAsWindowsEndsAnyOther) {
+  Press({"F4"});
+  ASSERT_TRUE(session.Wait_For_Text("Side 1 of 2")) << session.Screen();
+  Press({"C-c"});
+  ASSERT_TRUE(session.Wait_For_Exit(std::chrono::seconds(30))) << session.Screen();
+  // STATUS_CONTROL_C_EXIT, of which wine passes on the low byte.
+  EXPECT_EQ(session.Exit_Status(), 0xC000013A & 0xFF);
+}
+
+}  // namespace
