@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "platform/host_screen.h"
 #include "platform/keyboard_buffer.h"
+#include "platform/pc_video.h"
 #include "platform/virtual_mouse.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/signal_hold.h"
@@ -19,7 +20,6 @@
 namespace platform {
 namespace {
 
-constexpr int Screen_Rows_Shown = 25;
 // Outside the 80 x 25 screen and behind the size notice: the console's own grey on black.
 constexpr WORD Blank_Attr = 7;
 // What Windows gives a program that Ctrl-C, Ctrl-Break or closing its window ended.
@@ -64,12 +64,10 @@ void Start_Tone(int hertz, int milliseconds) {
     CloseHandle(thread);
 }
 
-class Windows_Console final : public Console {
+class Windows_Console final : public Pc_Video {
  public:
   Windows_Console(HANDLE in, HANDLE user_out, bool control)
-      : in_(in), user_out_(user_out), control_(control) {
-    Clear_Memory();
-  }
+      : Pc_Video(Mode_Colour_80x25), in_(in), user_out_(user_out), control_(control) {}
 
   ~Windows_Console() override {
     Restore();
@@ -111,32 +109,7 @@ class Windows_Console final : public Console {
   }
 
   // --- video ---
-  int Video_Mode() override { return mode_; }
-  void Set_Video_Mode(int mode) override {
-    mode_ = mode;
-    Clear_Memory();
-  }
-  int Text_Rows() override { return Screen_Rows_Shown; }
-  Cell* Video_Memory() override { return memory_; }
   void Flush_Video() override { Flush(); }
-
-  // --- cursor ---
-  void Set_Cursor_Pos(int column, int row) override {
-    column_ = column;
-    row_ = row;
-  }
-  void Get_Cursor_Pos(int& column, int& row) override {
-    column = column_;
-    row = row_;
-  }
-  void Set_Cursor_Shape(int first, int last) override {
-    first_ = first;
-    last_ = last;
-  }
-  void Get_Cursor_Shape(int& first, int& last) override {
-    first = first_;
-    last = last_;
-  }
 
   // --- keyboard ---
   bool Key_Available() override {
@@ -214,15 +187,6 @@ class Windows_Console final : public Console {
  private:
   bool Key_Waiting() const { return keyboard_.Waiting(); }
 
-  void Clear_Memory() {
-    for (Cell& c : memory_) c = Cell{' ', 7};
-    column_ = row_ = 1;
-    if (mode_ == Mode_Mono_80x25)
-      first_ = 12, last_ = 13;
-    else
-      first_ = 6, last_ = 7;
-  }
-
   // The window's size in cells and where it lies in the buffer. The buffer is made as large as
   // the window, so that nothing scrolls; where the console refuses, the window is drawn in.
   void Read_Size() {
@@ -255,11 +219,11 @@ class Windows_Console final : public Console {
     keyboard_.Set_Seen(seen, static_cast<int64_t>(Now_Ms()));
   }
 
-  bool Too_Small() const { return columns_ < Screen_Columns || rows_ < Screen_Rows_Shown; }
+  bool Too_Small() const { return columns_ < Screen_Columns || rows_ < Rows; }
 
   // Where the screen's first cell stands in the buffer.
   int Left() const { return window_left_ + std::max(0, (columns_ - Screen_Columns) / 2); }
-  int Top() const { return window_top_ + std::max(0, (rows_ - Screen_Rows_Shown) / 2); }
+  int Top() const { return window_top_ + std::max(0, (rows_ - Rows) / 2); }
 
   void Clear_Buffer() {
     DWORD done;
@@ -382,11 +346,11 @@ class Windows_Console final : public Console {
         Mouse_Reports_Of(m, mouse_buttons_, m.dwMousePosition.X - window_left_ + 1,
                          m.dwMousePosition.Y - window_top_ + 1, reports_);
         int left = std::max(0, (columns_ - Screen_Columns) / 2);
-        int top = std::max(0, (rows_ - Screen_Rows_Shown) / 2);
+        int top = std::max(0, (rows_ - Rows) / 2);
         for (const Mouse_Report& r : reports_) {
           if (!keyboard_.Let_Mouse(r.kind != Mouse_Report::Motion, now)) continue;
           mouse_.Apply(r, std::clamp(r.column - left, 1, Screen_Columns),
-                       std::clamp(r.row - top, 1, Screen_Rows_Shown));
+                       std::clamp(r.row - top, 1, Rows));
         }
         return;
       }
@@ -417,9 +381,9 @@ class Windows_Console final : public Console {
   std::wstring saved_title_;
   std::atomic<bool> entered_{false};
 
-  int columns_ = Screen_Columns, rows_ = Screen_Rows_Shown;
+  int columns_ = Screen_Columns, rows_ = Rows;
   int window_left_ = 0, window_top_ = 0;
-  int buffer_columns_ = Screen_Columns, buffer_rows_ = Screen_Rows_Shown;
+  int buffer_columns_ = Screen_Columns, buffer_rows_ = Rows;
   bool valid_ = false;   // shown_ is what the window shows
   bool notice_ = false;  // the size notice is up instead of the screen
   Cell shown_[Max_Screen_Rows * Screen_Columns];
@@ -434,10 +398,6 @@ class Windows_Console final : public Console {
 
   int tone_hertz_ = 0, tone_length_ = 100;
   bool tone_due_ = false, sounding_ = false;
-
-  Cell memory_[Max_Screen_Rows * Screen_Columns];
-  int mode_ = Mode_Colour_80x25;
-  int column_ = 1, row_ = 1, first_ = 6, last_ = 7;
 };
 
 void Restore_At_Exit() {

@@ -7,9 +7,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/signal_hold.h"
 
 namespace {
 
@@ -341,6 +344,69 @@ TEST_F(Windows_Console, ADelayWithAToneEndsWhenAKeyWaits) {
   console->Delay(600000);
   console->No_Sound();
   EXPECT_EQ(console->Read_Key(), 'a') << "the key that ended the delay is still there";
+}
+
+// Typed, Ctrl-C comes as a key event (the console's own Ctrl-C handling is off, so that the key
+// is read between operations, never inside a save): it ends the program as Windows ends any
+// other, with the user's screen buffer back.
+TEST_F(Windows_Console, CtrlCTypedEndsTheProgramWithTheUsersBufferBack) {
+  console.reset();
+  HANDLE user = Active();
+  DWORD done;
+  WriteConsoleOutputCharacterW(user, L"U", 1, {0, 0}, &done);
+  CloseHandle(user);
+  EXPECT_EXIT(
+      {
+        std::string why;
+        std::unique_ptr<Console> own = platform::Open_Console_Window(true, why);
+        if (!own) std::_Exit(1);
+        Put({Key_Record('C', 46, 3, Ctrl)});
+        own->Read_Key();
+        std::_Exit(2);
+      },
+      ::testing::ExitedWithCode(static_cast<int>(0xC000013A)), "");
+  EXPECT_EQ(Shown(0, 0).Char.UnicodeChar, L'U');
+}
+
+// Ctrl-C sent to the console (as wine sends a typed one, and as Windows sends Ctrl-Break and a
+// closing window) reaches the control handler on a thread of its own, in the middle of whatever
+// the program does: a save under way is written to its end before the program ends.
+void Control_Event_During_A_Save(const std::wstring& marker) {
+  std::string why;
+  std::unique_ptr<Console> own = platform::Open_Console_Window(true, why);
+  if (!own) std::_Exit(1);
+  SetConsoleCtrlHandler(nullptr, FALSE);  // the test's own ignoring of Ctrl-C is not ours
+  {
+    platform::Hold_Signals saving;
+    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) std::_Exit(3);
+    Sleep(300);  // the handler waits meanwhile
+    HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written;
+    WriteFile(file, "saved", 5, &written, nullptr);
+    CloseHandle(file);
+  }
+  Sleep(5000);
+  std::_Exit(2);  // the handler never ended the program
+}
+
+TEST_F(Windows_Console, AControlEventEndsTheProgramOnlyAfterTheSaveUnderWay) {
+  console.reset();
+  wchar_t directory[MAX_PATH];
+  GetTempPathW(MAX_PATH, directory);
+  // Named alike in the child, which runs this test again up to the EXPECT_EXIT.
+  const std::wstring marker = std::wstring(directory) + L"korvelin-console-test-save";
+  DeleteFileW(marker.c_str());
+  SetConsoleCtrlHandler(nullptr, TRUE);  // this process stays
+  EXPECT_EXIT(Control_Event_During_A_Save(marker),
+              ::testing::ExitedWithCode(static_cast<int>(0xC000013A)), "");
+  SetConsoleCtrlHandler(nullptr, FALSE);
+  HANDLE file = CreateFileW(marker.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  char bytes[8] = {};
+  DWORD got = 0;
+  ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+  CloseHandle(file);
+  DeleteFileW(marker.c_str());
+  EXPECT_EQ(std::string(bytes, got), "saved");
 }
 
 }  // namespace
