@@ -145,13 +145,17 @@ configure-windows: deps-windows
 windows: configure-windows
 	cmake --build $(WINDOWS_BUILD) --target korvelin -j $(JOBS)
 
-# Then the full-screen program under wine in tmux panes, driven by a test program of the Linux
-# build (tests/e2e/windows), in the same wine prefix.
+# Then the command line under wine against the Linux build's of the same sources, and the
+# full-screen program under wine in tmux panes, driven by a test program of the Linux build
+# (tests/e2e/windows), in the same wine prefix.
 windows-test: configure-windows configure-test
 	cmake --build $(WINDOWS_BUILD) --target korvelin unit_tests -j $(JOBS)
 	@set -e; for t in $(WINDOWS_BUILD)/*_tests.exe; do echo "== $$t (wine)"; \
 	  tools/wine-run.sh $(WINDOWS_BUILD) $$t --gtest_brief=1; done
-	cmake --build $(TEST_BUILD) --target windows_e2e_tests -j $(JOBS)
+	cmake --build $(TEST_BUILD) --target korvelin korvelin-samples windows_e2e_tests -j $(JOBS)
+	@echo "== the command line under wine against Linux's"
+	tests/windows/command_line_compare.sh $(TEST_BUILD)/korvelin $(TEST_BUILD)/korvelin-samples \
+	  $(WINDOWS_BUILD)
 	@echo "== $(WINDOWS_BUILD)/korvelin.exe under wine in tmux"
 	KORVELIN_EXE=$(abspath $(WINDOWS_BUILD))/korvelin.exe WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
 	  $(TEST_BUILD)/windows_e2e_tests --gtest_brief=1

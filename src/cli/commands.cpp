@@ -76,20 +76,21 @@ int Load(CommandOutput& output, const std::string& file, GameFileKind kind,
   return loaded.Ok() ? 0 : output.Refuse(Failure_Of(file, loaded.code, loaded.step));
 }
 
-const char* Copy_Step_Text(platform::Copy_Step step) {
+// "making the copy a.scn~" and the like, as the file steps of a load or save say it.
+std::string Copy_Step_Text(platform::Copy_Step step, const std::string& copy) {
   switch (step) {
     case platform::Copy_Step::Reading:
-      return "reading the file to copy it to ";
+      return "reading the file for its copy " + copy;
     case platform::Copy_Step::Creating:
-      return "creating the copy beside ";
+      return "creating the copy " + copy;
     case platform::Copy_Step::Writing:
-      return "writing the copy for ";
+      return "writing the copy " + copy;
     case platform::Copy_Step::Flushing:
-      return "flushing the copy for ";
+      return "flushing the copy " + copy + " to disk";
     case platform::Copy_Step::Replacing:
-    default:
-      return "putting the copy in place as ";
+      break;
   }
+  return "putting the copy in place as " + copy;
 }
 
 // The end of an operation's report after a failure, and its line on standard error.
@@ -145,7 +146,7 @@ int Operate(const CommandLine& line, CommandOutput& output, Operation_Step step)
     platform::Copy_Step at{};
     if (const int e = platform::Copy_Host_File(file, *backup, at))
       return End_Failed(output, {FileResult::Saved::Nothing, false, std::nullopt,
-                                 Failure_Of(file, e, Copy_Step_Text(at) + *backup)});
+                                 Failure_Of(file, e, Copy_Step_Text(at, *backup))});
   }
   const FileResult saved = SaveGameFile(kind, HostGameFile(file, platform::Open_Mode::Read_Write));
   if (!saved.Ok())

@@ -1,11 +1,16 @@
 // Host files outside the DOS view: for the command line, which names files by their host paths.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// How much of a host path is its directory, the last separator included: 0 for a name alone.
+// Windows takes "\", "/" and a drive's "C:" alike.
+size_t Host_Dir_Length(std::string_view path);
 
 // The entry of the host directory `dir` ("" for the current one) whose name is `name` but for
 // the case of ASCII letters: `name` itself when it is there, else the first such name in byte

@@ -157,7 +157,7 @@ int Look_At(const std::string& host_path, Entry_Kind& kind, uint8_t& attr) {
 
 bool Drive_Root(char letter, std::string& root) {
   if (letter != 'C') return false;
-  root = "/";
+  root.assign(1, '/');  // not = "/": GCC 12 warns falsely of overlap there at -O3
   return true;
 }
 

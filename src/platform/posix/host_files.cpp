@@ -26,6 +26,11 @@ bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+size_t Host_Dir_Length(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
 std::string Host_Name_Ignoring_Case(std::string_view dir, std::string_view name) {
   const std::string path = dir.empty() ? std::string(".") : std::string(dir);
   DIR* d = nullptr;

@@ -88,7 +88,7 @@ int Read_Entries(const std::string& host_dir, bool /*keep_open*/, Dir_Table& tab
     } else {
       kind = d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? Entry_Kind::Directory
              : d.dwFileAttributes & FILE_ATTRIBUTE_DEVICE  ? Entry_Kind::Other
-                                                            : Entry_Kind::File;
+                                                           : Entry_Kind::File;
       details = Details_Of(kind, win::Dos_Attributes(d.dwFileAttributes), d.ftLastWriteTime,
                            uint64_t{d.nFileSizeHigh} << 32 | d.nFileSizeLow);
     }
@@ -103,8 +103,7 @@ Entry_Details Detail(const Dir_Table& table, size_t i) {
   const Entry_Kind kind = table.names.Kind(i);
   const std::string_view host = table.names.Host(i);
   win::File_Facts facts;
-  if (win::Facts_At(table.host_dir + std::string(host), facts) == Dos_Ok &&
-      Kind_Of(facts) == kind)
+  if (win::Facts_At(table.host_dir + std::string(host), facts) == Dos_Ok && Kind_Of(facts) == kind)
     return Details_Of(kind, facts.attr, facts.written, facts.size);
   Entry_Details gone;
   gone.attr = Attributes_Before_Details(kind, host);

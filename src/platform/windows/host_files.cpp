@@ -23,11 +23,17 @@ bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+size_t Host_Dir_Length(std::string_view path) {
+  const size_t end = path.find_last_of("\\/:");
+  return end == std::string_view::npos ? 0 : end + 1;
+}
+
 std::string Host_Name_Ignoring_Case(std::string_view dir, std::string_view name) {
-  std::string pattern(dir.empty() ? std::string_view(".\\") : dir);
-  if (pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':') pattern += '\\';
+  // "C:" is that drive's current directory, as "" is the current one.
+  std::wstring pattern = win::Long_Path(dir.empty() ? std::string_view(".") : dir);
+  if (pattern.back() != L'\\') pattern += L'\\';
   WIN32_FIND_DATAW d;
-  HANDLE find = FindFirstFileExW((win::Long_Path(pattern) + L"*").c_str(), FindExInfoBasic, &d,
+  HANDLE find = FindFirstFileExW((pattern + L"*").c_str(), FindExInfoBasic, &d,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) return {};
   std::string found;
