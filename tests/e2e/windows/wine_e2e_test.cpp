@@ -68,7 +68,17 @@ struct Wine : ::testing::Test {
 };
 
 TEST_F(Wine, StartScreenCharactersAndColoursCellByCell) {
-  e2e::Pane_Cells cells = Cells();
+  auto right = [](const e2e::Pane_Cells& cells) {
+    for (int r = 1; r <= 25; ++r) {
+      if (cells.Text(1, r, 80) != golden::Start_Screen[r - 1]) return false;
+      for (int c = 1; c <= 80; ++c)
+        if (Attr(cells.At(c, r)) != golden::Start_Screen_Attr(c, r)) return false;
+    }
+    return true;
+  };
+  // Wine's console draws in the terminal in its own time, a part at a time.
+  e2e::Pane_Cells cells;
+  session.Wait_For([&] { return right(cells = Cells()); });
   for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(cells.Text(1, r, 80), golden::Start_Screen[r - 1]) << "row " << r;
     for (int c = 1; c <= 80; ++c)
@@ -83,9 +93,11 @@ TEST_F(Wine, F1PreparesAFourPlayerScenario) {
   Write("X.SCN", scn);
   Press({"F1"});
   ASSERT_TRUE(session.Wait_For_Text("X.SCN")) << session.Screen();
-  e2e::Pane_Cells cells = Cells();
-  EXPECT_EQ(cells.At(33, 6).ch, "╔");
-  EXPECT_EQ(Attr(cells.At(33, 6)), 0x1F);
+  EXPECT_TRUE(session.Wait_For([&] {
+    e2e::Pane_Cells cells = Cells();
+    return cells.At(33, 6).ch == "╔" && Attr(cells.At(33, 6)) == 0x1F;
+  })) << "the picker's box lies on the pick window\n"
+      << session.Screen();
   Press({"Right", "Enter"});
   ASSERT_TRUE(session.Wait_For_Text("Scenario is a 4 player scenario.")) << session.Screen();
   EXPECT_TRUE(session.Wait_For_Text(e2e::cases::Numbers_Shown)) << session.Screen();
