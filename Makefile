@@ -23,7 +23,7 @@ SANITIZE ?= OFF
 
 .PHONY: run test bench install deb demo readme-screen deps-run deps-test deps-deb \
         configure-release configure-test clean fuzz stress deps-stress windows windows-test \
-        deps-windows configure-windows
+        deps-windows configure-windows bench-windows
 
 deps-run:
 	@tools/deps.sh run
@@ -163,6 +163,13 @@ windows-test: configure-windows configure-test
 	@echo "== $(WINDOWS_BUILD)/korvelin.exe under wine in tmux"
 	KORVELIN_EXE=$(abspath $(WINDOWS_BUILD))/korvelin.exe WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
 	  $(TEST_BUILD)/windows_e2e_tests --gtest_brief=1
+
+# F1's scan of 10 000 and 100 000 entries: the Windows build under wine beside the Linux build,
+# on the same directories; and the exe's size.
+bench-windows: configure-windows configure-test
+	cmake --build $(WINDOWS_BUILD) --target korvelin scan_hosts -j $(JOBS)
+	cmake --build $(TEST_BUILD) --target scan_hosts -j $(JOBS)
+	bench/hosts/scan_hosts.sh $(TEST_BUILD) $(WINDOWS_BUILD)
 
 clean:
 	rm -rf build build-* $(TEST_BUILD)
