@@ -306,9 +306,10 @@ class Windows_Console final : public Pc_Video {
     Put_Cursor(visible, Left() + column_ - 1, Top() + row_ - 1, percent);
   }
 
-  // One wait of at most timeout_ms for input or a control event; what came is taken in. With
-  // enough keys waiting the console is left unread, so that a paste of any size waits in the
-  // console's own queue rather than in memory.
+  // One wait of at most timeout_ms for input; what came is taken in. (Ctrl-C, Ctrl-Break and a
+  // closing window come to On_Control, on a thread of their own.) With enough keys waiting the
+  // console is left unread, so that a paste of any size waits in the console's own queue rather
+  // than in memory.
   void Pump(DWORD timeout_ms) {
     if (keyboard_.Size() >= Keys_Held_Most) {
       Sleep(timeout_ms);  // only a delay waits with the keyboard full

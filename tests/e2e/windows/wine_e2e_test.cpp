@@ -9,17 +9,15 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
+#include <thread>
 
+#include "e2e/operation_cases.h"
 #include "e2e/pane_cells.h"
 #include "e2e/tmux_session.h"
 #include "support/start_screen.h"
-#include "tools/samples.h"
 
 namespace {
-
-using samples::File_Bytes;
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -57,13 +55,10 @@ struct Wine : ::testing::Test {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
   // Offset -> new byte of every byte that differs from what the test wrote.
-  std::map<size_t, int> Changes(const std::string& name, const std::string& written) {
+  e2e::Byte_Changes Changes(const std::string& name, const std::string& written) {
     const std::string now = e2e::Read_File(Path(name));
     EXPECT_EQ(now.size(), written.size());
-    std::map<size_t, int> changed;
-    for (size_t i = 0; i < std::min(now.size(), written.size()); ++i)
-      if (now[i] != written[i]) changed[i] = static_cast<uint8_t>(now[i]);
-    return changed;
+    return e2e::Changed_Bytes(written, now);
   }
   void Press(const std::vector<std::string>& keys) { session.Send_Keys(keys); }
   // In a directory of its own the list holds ".." and the one matching file, in that order.
@@ -74,7 +69,17 @@ struct Wine : ::testing::Test {
 };
 
 TEST_F(Wine, StartScreenCharactersAndColoursCellByCell) {
-  e2e::Pane_Cells cells = Cells();
+  auto right = [](const e2e::Pane_Cells& cells) {
+    for (int r = 1; r <= 25; ++r) {
+      if (cells.Text(1, r, 80) != golden::Start_Screen[r - 1]) return false;
+      for (int c = 1; c <= 80; ++c)
+        if (Attr(cells.At(c, r)) != golden::Start_Screen_Attr(c, r)) return false;
+    }
+    return true;
+  };
+  // Wine's console draws in the terminal in its own time, a part at a time.
+  e2e::Pane_Cells cells;
+  session.Wait_For([&] { return right(cells = Cells()); });
   for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(cells.Text(1, r, 80), golden::Start_Screen[r - 1]) << "row " << r;
     for (int c = 1; c <= 80; ++c)
@@ -85,46 +90,42 @@ TEST_F(Wine, StartScreenCharactersAndColoursCellByCell) {
 }
 
 TEST_F(Wine, F1PreparesAFourPlayerScenario) {
-  const std::string scn =
-      File_Bytes(samples::Scenario{.players = {{3, 0}, {5, 1}, {7, 1}, {12, 0}}, .size = 900});
+  const std::string scn = e2e::cases::Four_Player_Scenario;
   Write("X.SCN", scn);
   Press({"F1"});
   ASSERT_TRUE(session.Wait_For_Text("X.SCN")) << session.Screen();
-  e2e::Pane_Cells cells = Cells();
-  EXPECT_EQ(cells.At(33, 6).ch, "╔");
-  EXPECT_EQ(Attr(cells.At(33, 6)), 0x1F);
+  EXPECT_TRUE(session.Wait_For([&] {
+    e2e::Pane_Cells cells = Cells();
+    return cells.At(33, 6).ch == "╔" && Attr(cells.At(33, 6)) == 0x1F;
+  })) << "the picker's box lies on the pick window\n"
+      << session.Screen();
   Press({"Right", "Enter"});
   ASSERT_TRUE(session.Wait_For_Text("Scenario is a 4 player scenario.")) << session.Screen();
-  EXPECT_TRUE(session.Wait_For_Text("│7 │1 │12│0 │")) << session.Screen();
-  EXPECT_EQ(Changes("X.SCN", scn), (std::map<size_t, int>{{216, 0}, {313, 0}}));
+  EXPECT_TRUE(session.Wait_For_Text(e2e::cases::Numbers_Shown)) << session.Screen();
+  EXPECT_EQ(Changes("X.SCN", scn), e2e::cases::Prepared);
 }
 
 TEST_F(Wine, F3MakesTheEmailGameMulti) {
-  const samples::Turn_Player unwritten{.present = 0x55, .done = 0x77, .flag_copy = 0x66};
-  const std::string eml =
-      File_Bytes(samples::Email_Game{.players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}},
-                                     .turn_players = {unwritten, unwritten, unwritten, unwritten},
-                                     .turn = 5,
-                                     .size = 12000});
+  const std::string eml = e2e::cases::Email_Game;
   Write("GAME.EML", eml);
   Press({"F3"});
   ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
   ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
-  Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
+  Press(e2e::cases::Numbers_Typed);
   ASSERT_TRUE(session.Wait_For_Text("EML file successful saved.")) << session.Screen();
-  EXPECT_EQ(Changes("GAME.EML", eml), (std::map<size_t, int>{{508, 7},
-                                                             {524, 1},
-                                                             {605, 12},
-                                                             {621, 0},
-                                                             {280, 1},
-                                                             {286, 1},
-                                                             {284, 1},
-                                                             {290, 0},
-                                                             {269, 1},
-                                                             {275, 1},
-                                                             {281, 1},
-                                                             {287, 1},
-                                                             {11648, 4}}));
+  EXPECT_EQ(Changes("GAME.EML", eml), e2e::cases::Made_Multi);
+}
+
+// The console's wait is WaitForSingleObject on its input: no time is used until a key comes.
+TEST_F(Wine, UsesNoProcessorTimeWhileWaitingForAKey) {
+  const pid_t pid = session.Find_Pid("korvelin.exe");
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the first frame settle
+  const long before = e2e::Cpu_Ticks(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(5));  // the span measured
+  const long after = e2e::Cpu_Ticks(pid);
+  ASSERT_GE(before, 0);
+  EXPECT_EQ(after - before, 0) << "clock ticks used in 5 s of waiting";
 }
 
 TEST_F(Wine, EscPlaysTheClosingAnimationAndEndsWithStatusZero) {
