@@ -63,7 +63,7 @@ long Keypad_Character(long code) {
 void Emit_Character(long code, unsigned mods, std::vector<Input_Event>& out) {
   if (Named n = Named_Of_Code(code); n != Named::None) return Emit_Named(n, mods, out);
   code = Keypad_Character(code);
-  if (code < 0) return;
+  if (code < 0 || code > 0x10FFFF) return;
   Pc_Key key;
   Emit(Pc_Character_Key(static_cast<char32_t>(code), mods, key), key, out);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "e2e/operation_cases.h"
 #include "e2e/pane_cells.h"
@@ -113,6 +114,18 @@ TEST_F(Wine, F3MakesTheEmailGameMulti) {
   Press(e2e::cases::Numbers_Typed);
   ASSERT_TRUE(session.Wait_For_Text("EML file successful saved.")) << session.Screen();
   EXPECT_EQ(Changes("GAME.EML", eml), e2e::cases::Made_Multi);
+}
+
+// The console's wait is WaitForSingleObject on its input: no time is used until a key comes.
+TEST_F(Wine, UsesNoProcessorTimeWhileWaitingForAKey) {
+  const pid_t pid = session.Find_Pid("korvelin.exe");
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the first frame settle
+  const long before = e2e::Cpu_Ticks(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(5));  // the span measured
+  const long after = e2e::Cpu_Ticks(pid);
+  ASSERT_GE(before, 0);
+  EXPECT_EQ(after - before, 0) << "clock ticks used in 5 s of waiting";
 }
 
 TEST_F(Wine, EscPlaysTheClosingAnimationAndEndsWithStatusZero) {
