@@ -23,7 +23,7 @@ SANITIZE ?= OFF
 
 .PHONY: run test bench install deb demo readme-screen deps-run deps-test deps-deb \
         configure-release configure-test clean fuzz stress deps-stress windows windows-test \
-        deps-windows configure-windows
+        deps-windows configure-windows bench-windows
 
 deps-run:
 	@tools/deps.sh run
@@ -143,13 +143,17 @@ configure-windows: deps-windows
 	  -DKORVELIN_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
 
 windows: configure-windows
-	cmake --build $(WINDOWS_BUILD) --target korvelin -j $(JOBS)
+	cmake --build $(WINDOWS_BUILD) --target korvelin korvelin_zip -j $(JOBS)
+	@ls -l $(WINDOWS_BUILD)/korvelin.exe $(WINDOWS_BUILD)/korvelin-*-windows-x64.zip
 
-# Then the command line under wine against the Linux build's of the same sources, and the
-# full-screen program under wine in tmux panes, driven by a test program of the Linux build
-# (tests/e2e/windows), in the same wine prefix.
+# The zip and the exe are checked, the unit tests run under wine, then the command line under
+# wine against the Linux build's of the same sources, and the full-screen program under wine in
+# tmux panes, driven by a test program of the Linux build (tests/e2e/windows), in the same wine
+# prefix.
 windows-test: configure-windows configure-test
-	cmake --build $(WINDOWS_BUILD) --target korvelin unit_tests -j $(JOBS)
+	cmake --build $(WINDOWS_BUILD) --target korvelin korvelin_zip unit_tests -j $(JOBS)
+	@echo "== the download"
+	tests/windows/package_check.sh $(WINDOWS_BUILD)
 	@set -e; for t in $(WINDOWS_BUILD)/*_tests.exe; do echo "== $$t (wine)"; \
 	  tools/wine-run.sh $(WINDOWS_BUILD) $$t --gtest_brief=1; done
 	cmake --build $(TEST_BUILD) --target korvelin korvelin-samples windows_e2e_tests -j $(JOBS)
@@ -159,6 +163,13 @@ windows-test: configure-windows configure-test
 	@echo "== $(WINDOWS_BUILD)/korvelin.exe under wine in tmux"
 	KORVELIN_EXE=$(abspath $(WINDOWS_BUILD))/korvelin.exe WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
 	  $(TEST_BUILD)/windows_e2e_tests --gtest_brief=1
+
+# F1's scan of 10 000 and 100 000 entries: the Windows build under wine beside the Linux build,
+# on the same directories; and the exe's size.
+bench-windows: configure-windows configure-test
+	cmake --build $(WINDOWS_BUILD) --target korvelin scan_hosts -j $(JOBS)
+	cmake --build $(TEST_BUILD) --target scan_hosts -j $(JOBS)
+	bench/hosts/scan_hosts.sh $(TEST_BUILD) $(WINDOWS_BUILD)
 
 clean:
 	rm -rf build build-* $(TEST_BUILD)

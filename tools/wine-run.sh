@@ -10,7 +10,7 @@ shift
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || command -v wine)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "Making the wine prefix $WINEPREFIX"
+  echo "Making the wine prefix $WINEPREFIX" >&2
   "$wine" wineboot -i >/dev/null 2>&1 || true
   "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w
 fi

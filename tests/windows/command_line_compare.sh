@@ -39,7 +39,9 @@ run_case() {
       read -ra args <<<"$step"
       set +e
       if [ "$side" = linux ]; then
-        (cd "$dir/files" && "$linux" "${args[@]}" >"$dir/out$i" 2>"$dir/err$i")
+        # Unquoted: the shell expands a wildcard, which the Windows build does itself.
+        # shellcheck disable=SC2068
+        (cd "$dir/files" && "$linux" ${args[@]} >"$dir/out$i" 2>"$dir/err$i")
       else
         (cd "$dir/files" && "$wine_run" "$windows_build" "$exe" "${args[@]}" >"$dir/out$i" 2>"$dir/err$i")
       fi
@@ -75,6 +77,8 @@ run_case "show every sample" "show FOUR.SCN THREE.SCN TWO.SCN FOUR.EML"
 run_case "show as JSON" "show --json FOUR.SCN THREE.SCN TWO.SCN FOUR.EML"
 run_case "show a missing file, a directory, a non-ASCII name" "show MISSING.SCN A.SCN Caf"$'\xc3\xa9'".scn nodir/X.SCN"
 run_case "show in a sub-directory" "show sub/FOUR.SCN"
+run_case "show by wildcards" "show --json *O*.SCN sub/F*.?CN *.EML"
+run_case "a wildcard that matches nothing" "show *.XYZ"
 run_case "prepare a dry run" "prepare --dry-run FOUR.SCN"
 run_case "prepare" "prepare FOUR.SCN"
 run_case "prepare as JSON" "prepare --json THREE.SCN"

@@ -329,25 +329,25 @@ class Windows_File_Service final : public File_Service {
     }
   }
 
-  // The copy, from creating it beside the file to flushing it. Hidden while it exists, as its
-  // name starts with a dot on Linux.
+  // The copy, from creating it beside the file to flushing it: hidden while it exists, as its
+  // name starts with a dot on Linux. Its name is the file's own: only a save that holds the
+  // file's lock uses it, so one found there was left by a save that was killed, and goes.
   static int Write_Copy(HANDLE file_handle, const win::File_Facts& file, const std::wstring& dir,
                         const std::wstring& name, const std::vector<Save_Span>& spans,
                         New_Copy& copy, Save_Step& step) {
     step = Save_Step::Creating;
-    for (int n = 0; copy.handle == INVALID_HANDLE_VALUE; ++n) {
-      copy.path = dir + L"." + name + L".korvelin-" + std::to_wstring(GetCurrentProcessId()) +
-                  L"-" + std::to_wstring(n);
-      copy.handle = CreateFileW(copy.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-      if (copy.handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || n == 99) {
-          copy.path.clear();
-          return win::Dos_Error_Of_Windows(error, true);
-        }
-      }
+    const std::wstring path = dir + L"." + name + L".korvelin-save";
+    for (int tries = 0; copy.handle == INVALID_HANDLE_VALUE; ++tries) {
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // a left copy may be read-only
+      DeleteFileW(path.c_str());
+      copy.handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+      const DWORD error = GetLastError();
+      if (copy.handle == INVALID_HANDLE_VALUE &&
+          ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || tries == 9))
+        return win::Dos_Error_Of_Windows(error, true);
     }
+    copy.path = path;
     // The owner, the security and the attributes are the file's by ReplaceFileW.
     step = Save_Step::Writing;
     if (!Seek_To(file_handle, 0)) return Last_Error(true);

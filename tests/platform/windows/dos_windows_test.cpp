@@ -267,13 +267,14 @@ std::vector<std::string> Names_In(const std::string& host_dir) {
 TEST_F(WindowsDisk, ASaveReplacesTheFileWholeAndKeepsItsAttributes) {
   dir.Make_File("g.eml", std::string(4000, 'o'));
   SetFileAttributesW(W(dir.Host("g.eml")).c_str(), FILE_ATTRIBUTE_HIDDEN);
+  dir.Make_File(".g.eml.korvelin-save", "left by a save that was killed");
   Loaded file(dir.Host("g.eml"));
   EXPECT_EQ(file.Save(), Dos_Ok);
   EXPECT_TRUE(dir.Read_File("g.eml") == file.new_bytes);
   EXPECT_NE(GetFileAttributesW(W(dir.Host("g.eml")).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
   const std::vector<std::string> names = Names_In(dir.Path());
   EXPECT_EQ(std::count(names.begin(), names.end(), "g.eml"), 1);
-  EXPECT_EQ(names.size(), 7u) << "no copy left beside it";
+  EXPECT_EQ(names.size(), 7u) << "no copy left beside it, the old one gone too";
 }
 
 TEST_F(WindowsDisk, ASaveOfAFileReplacedMeanwhileWritesNothing) {
