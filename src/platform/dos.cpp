@@ -786,18 +786,15 @@ bool Search_Step(Search_Rec& rec) {
   uint8_t fcb[11];
   while (rec.next < dots + t.names.Size()) {
     const size_t p = rec.next++;
-    dos_detail::Dos_Name name;
     uint8_t attr = Attr_Directory;
-    if (p < dots) {
-      name = dos_detail::Dos_Name(p == 0 ? "." : "..");
-    } else {
-      const size_t i = p - dots;
-      const Entry_Kind kind = t.names.Kind(i);
+    if (p >= dots) {
+      const Entry_Kind kind = t.names.Kind(p - dots);
       if (kind == Entry_Kind::Other) continue;
-      name = t.names.Dos(i);
-      attr = Attributes_Before_Details(kind, t.names.Host(i));
+      attr = Attributes_Before_Details(kind, t.names.Host(p - dots));
     }
     if (attr & (Attr_Hidden | Attr_System | Attr_Directory) & ~rec.attr_mask) continue;
+    const dos_detail::Dos_Name name =
+        p < dots ? dos_detail::Dos_Name(p == 0 ? "." : "..") : t.names.Dos(p - dots);
     dos_detail::Fcb_Form(name.View(), fcb);
     if (!dos_detail::Pattern_Matches(rec.pattern, fcb)) continue;
     rec.Name = name.View();

@@ -155,8 +155,11 @@ TEST(DosNames, ALargeDirectoryIsNamedByTheSameRules) {
     hosts.push_back("m" + std::to_string(i) + ".scn");
     if (i % 100 == 0) hosts.push_back("M" + std::to_string(i) + ".SCN");
   }
+  const std::string longest = std::string(300, 'x') + ".scn";  // beyond what a length byte counts
+  hosts.push_back(longest);
   std::reverse(hosts.begin(), hosts.end());
   const auto names = Name_Map(hosts);
+  EXPECT_EQ(names.at(longest), "XXXXXX~1.SCN");
   std::sort(long_names.begin(), long_names.end());
   for (size_t k = 1; k <= long_names.size(); ++k) {
     const std::string number = std::to_string(k);
