@@ -22,7 +22,8 @@ WERROR   ?= OFF
 SANITIZE ?= OFF
 
 .PHONY: run test bench install deb demo readme-screen deps-run deps-test deps-deb \
-        configure-release configure-test clean fuzz stress deps-stress
+        configure-release configure-test clean fuzz stress deps-stress windows windows-test \
+        deps-windows configure-windows bench-windows
 
 deps-run:
 	@tools/deps.sh run
@@ -93,18 +94,82 @@ fuzz: deps-test
 	@set -e; for f in build-fuzz/fuzz_*; do [ -x "$$f" ] || continue; echo "== $$f"; \
 	  $$f -runs=$(FUZZ_RUNS) -seed=1 2>&1 | tail -n 3; done
 
-# The way out of the program, many times under load, with stops, continues and resizes around
-# it; a run still going 10 s after its Esc is reported with a backtrace (gdb). Not part of test.
-STRESS_RUNS ?= 3000
-STRESS_JOBS ?= $(shell echo $$(( $(JOBS) * 3 )))
-STRESS_LOAD ?= $(JOBS)
+# Hangs, looked for many times over (tests/stress/exit_stress.cpp), each run reported with its
+# state, the process tracing it and a backtrace of every thread (gdb) when it hangs:
+#   release-keys     random keys, pastes, resizes and stops against the release build
+#   asan-keys        the same against the ASan build, its leak checker off
+#   asan-leaks-keys  the same with the leak checker on (it stops every thread by ptrace at exit)
+#   exit             the way out, with stops, continues and resizes around it (test build)
+# Each mix runs STRESS_RUNS times, STRESS_JOBS at once, beside STRESS_LOAD spinning processes;
+# STRESS_MIXES chooses. Not part of test.
+STRESS_RUNS  ?= 2000
+STRESS_JOBS  ?= 15
+STRESS_LOAD  ?= 0
+STRESS_MIXES ?= release-keys asan-keys asan-leaks-keys exit
+STRESS_ASAN  ?= build-stress-asan
+STRESS = $(TEST_BUILD)/exit_stress --runs $(STRESS_RUNS) --jobs $(STRESS_JOBS) --load $(STRESS_LOAD)
 deps-stress:
 	@tools/deps.sh stress
 
-stress: configure-test deps-stress
+stress: configure-release configure-test deps-stress
+	cmake --build $(BUILD) --target korvelin -j $(JOBS)
+	cmake -S . -B $(STRESS_ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_SANITIZE=ON \
+	  -DKORVELIN_TESTS=OFF -DKORVELIN_BENCH=OFF $(CMAKE_ARGS) >/dev/null
+	cmake --build $(STRESS_ASAN) --target korvelin -j $(JOBS)
 	cmake --build $(TEST_BUILD) --target korvelin exit_stress -j $(JOBS)
-	$(TEST_BUILD)/exit_stress --binary $(TEST_BUILD)/korvelin --runs $(STRESS_RUNS) \
-	  --jobs $(STRESS_JOBS) --load $(STRESS_LOAD) --out $(TEST_BUILD)/stress
+	@status=0; for mix in $(STRESS_MIXES); do \
+	  out=$(TEST_BUILD)/stress/$$mix; \
+	  case $$mix in \
+	    release-keys) $(STRESS) --mix keys --stall-ms 20000 --binary $(BUILD)/korvelin --out $$out;; \
+	    asan-keys) ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 $(STRESS) --mix keys \
+	      --stall-ms 20000 --binary $(STRESS_ASAN)/korvelin --out $$out;; \
+	    asan-leaks-keys) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 $(STRESS) --mix keys \
+	      --stall-ms 20000 --binary $(STRESS_ASAN)/korvelin --out $$out;; \
+	    exit) $(STRESS) --mix exit --binary $(TEST_BUILD)/korvelin --out $$out;; \
+	    *) echo "unknown stress mix $$mix"; false;; \
+	  esac || status=1; \
+	done; exit $$status
+
+# Windows: korvelin.exe cross-built with MinGW-w64 (64-bit, static), and its zip; the tests run
+# under wine, each program in a pseudo-terminal of its own (tools/wine-run.sh). Built for size: a
+# download, and nothing in it needs -O3.
+WINDOWS_BUILD ?= build-windows
+deps-windows:
+	@tools/deps.sh windows
+
+configure-windows: deps-windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DKORVELIN_TESTS=ON -DKORVELIN_BENCH=OFF \
+	  -DKORVELIN_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
+
+windows: configure-windows
+	cmake --build $(WINDOWS_BUILD) --target korvelin korvelin_zip -j $(JOBS)
+	@ls -l $(WINDOWS_BUILD)/korvelin.exe $(WINDOWS_BUILD)/korvelin-*-windows-x64.zip
+
+# The zip and the exe are checked, the unit tests run under wine, then the command line under
+# wine against the Linux build's of the same sources, and the full-screen program under wine in
+# tmux panes, driven by a test program of the Linux build (tests/e2e/windows), in the same wine
+# prefix.
+windows-test: configure-windows configure-test
+	cmake --build $(WINDOWS_BUILD) --target korvelin korvelin_zip unit_tests -j $(JOBS)
+	@echo "== the download"
+	tests/windows/package_check.sh $(WINDOWS_BUILD)
+	@set -e; for t in $(WINDOWS_BUILD)/*_tests.exe; do echo "== $$t (wine)"; \
+	  tools/wine-run.sh $(WINDOWS_BUILD) $$t --gtest_brief=1; done
+	cmake --build $(TEST_BUILD) --target korvelin korvelin-samples windows_e2e_tests -j $(JOBS)
+	@echo "== the command line under wine against Linux's"
+	tests/windows/command_line_compare.sh $(TEST_BUILD)/korvelin $(TEST_BUILD)/korvelin-samples \
+	  $(WINDOWS_BUILD)
+	@echo "== $(WINDOWS_BUILD)/korvelin.exe under wine in tmux"
+	KORVELIN_EXE=$(abspath $(WINDOWS_BUILD))/korvelin.exe WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
+	  $(TEST_BUILD)/windows_e2e_tests --gtest_brief=1
+
+# F1's scan of 10 000 and 100 000 entries: the Windows build under wine beside the Linux build,
+# on the same directories; and the exe's size.
+bench-windows: configure-windows configure-test
+	cmake --build $(WINDOWS_BUILD) --target korvelin scan_hosts -j $(JOBS)
+	cmake --build $(TEST_BUILD) --target scan_hosts -j $(JOBS)
+	bench/hosts/scan_hosts.sh $(TEST_BUILD) $(WINDOWS_BUILD)
 
 clean:
 	rm -rf build build-* $(TEST_BUILD)

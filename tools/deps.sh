@@ -7,6 +7,8 @@
 #   tools/deps.sh bench  that of test, plus nnn, whose peak memory the scan's benchmark sets
 #                        beside ours (make bench runs without it, and says it skipped it)
 #   tools/deps.sh deb    that of run, plus what builds and checks the Debian package
+#   tools/deps.sh windows that of run, plus the MinGW-w64 cross compiler, wine to run the Windows
+#                        build's tests, GoogleTest's sources to build them with, and zip
 set -euo pipefail
 what=${1:-run}
 
@@ -27,6 +29,11 @@ fi
 
 if [ "$what" = stress ]; then check gdb; fi
 if [ "$what" = bench ]; then check nnn; fi
+if [ "$what" = windows ]; then
+  # wine: the 64-bit wine (wine64) and its launcher; bsdutils: script(1), the pseudo-terminal
+  # every Windows test runs in
+  for p in g++-mingw-w64-x86-64-posix wine wine64 googletest zip bsdutils; do check "$p"; done
+fi
 if [ "$what" = deb ]; then
   for p in dpkg-dev lintian; do check "$p"; done
 fi

@@ -7,6 +7,7 @@ namespace samples {
 namespace {
 
 // Where the values stand, from the start of the file; all words little-endian.
+constexpr size_t Scenario_Title_Line = 4;
 constexpr size_t Scenario_Players = 22;   // four player records of 97 bytes
 constexpr size_t Email_Turn_State = 268;  // four turn entries of 6 bytes
 constexpr size_t Email_Players = 314;     // the scenario copy's player records
@@ -44,6 +45,7 @@ void Put_Players(std::string& file, size_t table, const Player (&players)[4]) {
 std::string File_Bytes(const Scenario& scenario) {
   std::string file = Opaque(std::max(scenario.size, Scenario_Blocks), scenario.seed);
   Put_Players(file, Scenario_Players, scenario.players);
+  if (scenario.title_line) Put_Word(file, Scenario_Title_Line, *scenario.title_line);
   file.resize(scenario.size);
   return file;
 }
@@ -64,7 +66,12 @@ std::string File_Bytes(const Email_Game& game) {
 }
 
 std::vector<Sample_File> Demo_Files() {
-  const Scenario four{.players = {{3, 0}, {5, 1}, {7, 1}, {12, 0}}, .size = 2048, .seed = 41};
+  const Scenario four{
+      .players = {{3, 0}, {5, 1}, {7, 1}, {12, 0}}, .size = 2048, .seed = 41, .title_line = 1};
+  // The game's texts: Windows-1252, lines ending in CR LF.
+  const std::string four_texts =
+      "Made-up scenarios of the KORVELIN demo\r\nFour Fronts\r\n"
+      "Four players, two on each side.\r\n";
   const Scenario three{.players = {{2, 1}, {6, 0}, {9, 1}, {0, 0}}, .size = 2048, .seed = 31};
   const Scenario two{.players = {{4, 0}, {8, 1}, {0, 0}, {0, 0}}, .size = 2048, .seed = 21};
 
@@ -86,6 +93,7 @@ std::vector<Sample_File> Demo_Files() {
 
   return {
       {"FOUR.SCN", File_Bytes(four), "a four-player scenario"},
+      {"FOUR.TXT", four_texts, "the texts of FOUR.SCN, its title among them"},
       {"THREE.SCN", File_Bytes(three), "a three-player scenario (player 4 empty)"},
       {"TWO.SCN", File_Bytes(two), "a two-player scenario"},
       {"FOUR.EML", eml, "the two-player e-mail game of FOUR.SCN prepared, after turn 1"},

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Scenario {
   Player players[4];
   size_t size = 410;  // smaller: the file is cut short there
   uint32_t seed = 1;
+  // The line of its title in the .txt of the same name (the header word at offset 4); unset:
+  // whatever the seeded stream put there.
+  std::optional<uint16_t> title_line = std::nullopt;
 };
 
 struct Email_Game {
@@ -43,8 +47,9 @@ struct Email_Game {
 std::string File_Bytes(const Scenario& scenario);
 std::string File_Bytes(const Email_Game& game);
 
-// The demo's directory: a four-player, a three-player and a two-player scenario, and the
-// two-player e-mail game saved after the first turn of the prepared four-player one.
+// The demo's directory: a four-player, a three-player and a two-player scenario, the text file
+// that gives the four-player one its title, and the two-player e-mail game saved after the
+// first turn of the prepared four-player one.
 struct Sample_File {
   std::string name;  // a plain 8.3 name
   std::string bytes;

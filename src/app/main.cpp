@@ -7,13 +7,12 @@
 #include "app/app.h"
 #include "cli/command_line.h"
 #include "platform/console.h"
-#include "platform/posix/terminal.h"
+#include "platform/host.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1)
-    return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
+  if (argc > 1) return RunCommandLine(platform::Host_Arguments(argc, argv), stdout, stderr);
   std::string why;
-  std::unique_ptr<platform::Console> terminal = platform::Open_Terminal(why);
+  std::unique_ptr<platform::Console> terminal = platform::Open_Host_Console(why);
   if (!terminal) {
     std::fprintf(stderr, "korvelin: %s\n", why.c_str());
     return 1;

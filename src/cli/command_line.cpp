@@ -1,31 +1,22 @@
-// Reading the command line: which command, its options and arguments, and whether every value is
-// one its form field would accept.
+// Reading the command line by the command table: which command, its options and arguments, and
+// whether every value is one its form field would accept; and running what it says.
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string_view>
-#include <tuple>
+#include <utility>
 
+#include "cli/command_table.h"
+#include "cli/commands.h"
+#include "cli/reports.h"
 #include "game/operation_rules.h"
+#include "game/version.h"
+#include "platform/signal_hold.h"
+#include "platform/stream_write.h"
 
 namespace {
-
-// What each command takes.
-struct Command_Rule {
-  std::string_view name;
-  CommandKind kind;
-  bool takes_dry_run;
-  bool takes_eml_options;  // --prestige, --start-player, --turn
-  bool takes_numbers;      // FILE CODE3 FLAG3 CODE4 FLAG4
-};
-constexpr Command_Rule Commands[] = {
-    {"show", CommandKind::Show, false, false, false},
-    {"prepare", CommandKind::Prepare, true, false, false},
-    {"restore", CommandKind::Restore, true, false, true},
-    {"make-eml", CommandKind::Make_Eml, true, true, true},
-};
-
-constexpr std::string_view Number_Names[4] = {"CODE3", "FLAG3", "CODE4", "FLAG4"};
 
 // Larger than any value a field takes, so that a huge number is refused by its range.
 constexpr int64_t Huge = 1'000'000'000;
@@ -59,6 +50,22 @@ bool Ends_With_Ignoring_Case(std::string_view text, std::string_view end) {
   return true;
 }
 
+bool Is_Global(Option option) {
+  return std::find(std::begin(Global_Options), std::end(Global_Options), option) !=
+         std::end(Global_Options);
+}
+
+// A file's kind by the extension of its name, in any letter case.
+std::optional<GameFileKind> Kind_By_Name(std::string_view file) {
+  if (Ends_With_Ignoring_Case(file, ".scn")) return GameFileKind::Scenario;
+  if (Ends_With_Ignoring_Case(file, ".eml")) return GameFileKind::Email_Game;
+  return std::nullopt;
+}
+
+GameFileKind Kind_Of(FileKinds files) {
+  return files == FileKinds::Email_Game ? GameFileKind::Email_Game : GameFileKind::Scenario;
+}
+
 ParsedCommandLine Just(CommandKind kind) {
   ParsedCommandLine parsed;
   parsed.line.command = kind;
@@ -66,7 +73,26 @@ ParsedCommandLine Just(CommandKind kind) {
 }
 
 ParsedCommandLine Usage_Error(std::string error) {
-  return {Exit_Usage, std::move(error), {}};
+  return {Exit_Usage, std::move(error), {}, std::nullopt};
+}
+
+// A file the command does not take, or an operation refused before its file is opened.
+ParsedCommandLine File_Error(const CommandLine& line, int status, const std::string& message) {
+  const std::string& file = line.files[0];
+  return {status, file + ": " + message, line, FileFailure{file, status, message, ""}};
+}
+
+// Why a file is not taken by a command that takes `files`; empty when it is.
+std::string Refusal_Of(std::string_view file, FileKinds files, std::string_view command) {
+  // "-" names no file here: a game file is written in place, which a pipe cannot be.
+  if (file == "-") return "standard input is not supported";
+  const std::optional<GameFileKind> kind = Kind_By_Name(file);
+  if (files == FileKinds::By_Name)
+    return kind ? "" : "not named as a scenario (.scn) or an e-mail game (.eml)";
+  const GameFileKind wants = Kind_Of(files);
+  if (kind == wants) return "";
+  return std::string(command) + " takes " +
+         (wants == GameFileKind::Email_Game ? "an e-mail game (.eml)" : "a scenario (.scn)");
 }
 
 std::string Quoted(std::string_view arg) {
@@ -77,10 +103,9 @@ std::string Quoted(std::string_view arg) {
 
 // The checks of the ranges, once everything has been read.
 std::string Range_Refusal(const CommandLine& line) {
-  const std::string& file = line.files.empty() ? std::string() : line.files[0];
   auto refusal = [&](std::string_view what, int64_t value, ValueRange range) {
-    return file + ": " + std::string(what) + " must be in the range " + std::to_string(range.min) +
-           " to " + std::to_string(range.max) + ", not " +
+    return std::string(what) + " must be in the range " + std::to_string(range.min) + " to " +
+           std::to_string(range.max) + ", not " +
            (value >= Huge || value <= -Huge ? "a number that large" : std::to_string(value));
   };
   if (line.command == CommandKind::Restore || line.command == CommandKind::Make_Eml)
@@ -102,19 +127,19 @@ std::string Range_Refusal(const CommandLine& line) {
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  // Help and version win wherever they stand (before "--").
-  for (const std::string& arg : args) {
-    if (arg == "--") break;
-    if (arg == "-h" || arg == "--help") return Just(CommandKind::Help);
-  }
-  for (const std::string& arg : args) {
-    if (arg == "--") break;
-    if (arg == "-V" || arg == "--version") return Just(CommandKind::Version);
+  // Help and version win wherever they stand (before "--"), help first.
+  for (Option global : Global_Options) {
+    const OptionRow& o = Row_Of(global);
+    for (const std::string& arg : args) {
+      if (arg == "--") break;
+      if (arg == o.short_name || arg == o.name)
+        return Just(global == Option::Help ? CommandKind::Help : CommandKind::Version);
+    }
   }
   if (args.empty()) return Usage_Error("a command is needed");
 
-  const Command_Rule* rule = nullptr;
-  for (const Command_Rule& r : Commands)
+  const CommandRow* rule = nullptr;
+  for (const CommandRow& r : Commands())
     if (args[0] == r.name) rule = &r;
   if (rule == nullptr) {
     if (Is_Option(args[0])) return Usage_Error("unknown option " + Quoted(args[0]));
@@ -125,7 +150,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   line.command = rule->kind;
   std::vector<std::string> positional;
-  std::optional<std::string> prestige, start_player, turn;
+  std::map<Option, std::string> values;  // of the options that take one
   bool options_end = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -139,55 +164,48 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    std::optional<std::string>* value_of = nullptr;
-    if (name == "--json" || (name == "--dry-run" && rule->takes_dry_run)) {
+    const OptionRow* option = nullptr;
+    for (const OptionRow& o : Options())
+      if (name == o.name && !Is_Global(o.option)) option = &o;
+    if (option == nullptr) return Usage_Error("unknown option " + Quoted(name));
+    if (!Takes(*rule, option->option))
+      return Usage_Error(Quoted(name) + " is not an option of " + command);
+    if (option->value.empty()) {
       if (equals != std::string::npos)
         return Usage_Error("option " + Quoted(name) + " takes no value");
-      (name == "--json" ? line.json : line.dry_run) = true;
+      (option->option == Option::Json      ? line.json
+       : option->option == Option::Dry_Run ? line.dry_run
+                                           : line.backup) = true;
       continue;
     }
-    if (rule->takes_eml_options) {
-      if (name == "--prestige") value_of = &prestige;
-      if (name == "--start-player") value_of = &start_player;
-      if (name == "--turn") value_of = &turn;
-    }
-    if (value_of == nullptr) {
-      const bool known = name == "--dry-run" || name == "--prestige" || name == "--start-player" ||
-                         name == "--turn";
-      return Usage_Error(known ? Quoted(name) + " is not an option of " + command
-                               : "unknown option " + Quoted(name));
-    }
-    if (value_of->has_value()) return Usage_Error("option " + Quoted(name) + " given twice");
+    if (values.contains(option->option))
+      return Usage_Error("option " + Quoted(name) + " given twice");
     if (equals != std::string::npos) {
-      *value_of = arg.substr(equals + 1);
+      values[option->option] = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
-      *value_of = args[++i];
+      values[option->option] = args[++i];
     } else {
       return Usage_Error("option " + Quoted(name) + " needs a value");
     }
   }
 
   if (positional.empty()) return Usage_Error(command + ": no FILE");
-  if (rule->kind == CommandKind::Show) {
-    for (const std::string& file : positional)
-      if (!Ends_With_Ignoring_Case(file, ".scn") && !Ends_With_Ignoring_Case(file, ".eml"))
-        return Usage_Error(file + ": not named as a scenario (.scn) or an e-mail game (.eml)");
-    line.files = positional;
-    return {0, {}, line};
-  }
   const size_t wanted = rule->takes_numbers ? 5 : 1;
-  if (positional.size() != wanted) {
+  if (!rule->many_files && positional.size() != wanted) {
     return Usage_Error(command + ": " + (positional.size() < wanted ? "too few" : "too many") +
-                       " arguments: FILE" +
-                       (rule->takes_numbers ? " CODE3 FLAG3 CODE4 FLAG4" : "") + " expected");
+                       " arguments: " + Arguments_Of(*rule) + " expected");
   }
-  // A writing command takes only the kind of file it writes (as F1, F2 and F3 list only their
-  // own), so that it never changes the bytes of another kind of file at its offsets.
-  const bool email = rule->kind == CommandKind::Make_Eml;
-  if (!Ends_With_Ignoring_Case(positional[0], email ? ".eml" : ".scn"))
-    return Usage_Error(positional[0] + ": " + command + " takes " +
-                       (email ? "an e-mail game (.eml)" : "a scenario (.scn)"));
-  line.files = {positional[0]};
+  // The kind of each file is decided here, once. A writing command takes only the kind of file
+  // it writes (as F1, F2 and F3 list only their own), so that it never changes the bytes of
+  // another kind of file at its offsets; show goes on past a file it does not take.
+  line.files.assign(positional.begin(),
+                    rule->many_files ? positional.end() : positional.begin() + 1);
+  for (const std::string& file : line.files) {
+    line.refusals.push_back(Refusal_Of(file, rule->files, command));
+    line.kinds.push_back(Kind_By_Name(file).value_or(Kind_Of(rule->files)));
+  }
+  if (rule->many_files) return {0, {}, line, std::nullopt};
+  if (!line.refusals[0].empty()) return File_Error(line, Exit_Usage, line.refusals[0]);
   for (size_t i = 0; i + 1 < wanted; ++i) {
     std::optional<int64_t> n = Decimal(positional[i + 1]);
     if (!n) {
@@ -196,35 +214,66 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     line.numbers[i] = *n;
   }
-  if (prestige) {
-    std::array<int64_t, 4> values{};
-    std::string_view rest = *prestige;
+  if (const auto prestige = values.find(Option::Prestige); prestige != values.end()) {
+    std::array<int64_t, 4> numbers{};
+    std::string_view rest = prestige->second;
     int count = 0;
-    bool numbers = true;
+    bool decimal = true;
     for (;;) {
       const size_t comma = std::min(rest.find(','), rest.size());
       std::optional<int64_t> n = Decimal(rest.substr(0, comma));
-      if (!n) numbers = false;
-      if (n && count < 4) values[count] = *n;
+      if (!n) decimal = false;
+      if (n && count < 4) numbers[count] = *n;
       ++count;
       if (comma == rest.size()) break;
       rest.remove_prefix(comma + 1);
     }
-    if (!numbers || count != 4)
-      return Usage_Error("--prestige: " + Quoted(*prestige) +
+    if (!decimal || count != 4)
+      return Usage_Error("--prestige: " + Quoted(prestige->second) +
                          " is not four decimal numbers P1,P2,P3,P4");
-    line.prestige = values;
+    line.prestige = numbers;
   }
-  for (auto [text, into, name] : {std::tuple{&start_player, &line.start_player, "--start-player"},
-                                  std::tuple{&turn, &line.turn, "--turn"}}) {
-    if (!*text) continue;
-    std::optional<int64_t> n = Decimal(**text);
+  for (auto [option, into] :
+       {std::pair{Option::Start_Player, &line.start_player}, std::pair{Option::Turn, &line.turn}}) {
+    const auto text = values.find(option);
+    if (text == values.end()) continue;
+    std::optional<int64_t> n = Decimal(text->second);
     if (!n)
-      return Usage_Error(std::string(name) + ": " + Quoted(**text) + " is not a decimal number");
+      return Usage_Error(std::string(Row_Of(option).name) + ": " + Quoted(text->second) +
+                         " is not a decimal number");
     *into = n;
   }
 
   if (std::string refusal = Range_Refusal(line); !refusal.empty())
-    return {Exit_Refused, refusal, {}};
-  return {0, {}, line};
+    return File_Error(line, Exit_Refused, refusal);
+  return {0, {}, line, std::nullopt};
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  platform::Ignore_Broken_Pipe();
+  const ParsedCommandLine parsed = ParseCommandLine(args);
+  const CommandLine& line = parsed.line;
+  CommandOutput output(out, err, line.json);
+  if (parsed.status != 0 && !parsed.file_failure) {
+    std::string said = "korvelin: " + Printable(parsed.error) + "\n";
+    if (parsed.status == Exit_Usage) said += "Try 'korvelin --help'.\n";
+    platform::Write_All(err, said);
+    return parsed.status;
+  }
+  int status = 0;
+  if (parsed.file_failure) {
+    status = output.Refuse(*parsed.file_failure);
+  } else if (line.command == CommandKind::Help) {
+    output.Put(Usage_Text());
+  } else if (line.command == CommandKind::Version) {
+    output.Put(std::string("korvelin ") + Program_Version + "\n");
+  } else {
+    for (const CommandRow& c : Commands())
+      if (c.kind == line.command) status = c.run(line, output);
+  }
+  if (!output.Flushed()) {
+    platform::Write_All(err, "korvelin: standard output: write error\n");
+    if (status == 0) status = Exit_Output_Failed;
+  }
+  return status;
 }

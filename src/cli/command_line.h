@@ -11,9 +11,16 @@
 #include <string>
 #include <vector>
 
-// Exit status of a command, beside 0 and the file error numbers of the loads and saves.
-inline constexpr int Exit_Usage = 64;    // not a command, option or count of arguments it takes
-inline constexpr int Exit_Refused = 65;  // the operation's rules say no; nothing is written
+#include "cli/reports.h"
+#include "game/records.h"
+
+// Exit status of a command; beside these, a failed load or save ends with its file error number.
+enum Exit_Status : int {
+  Exit_Done = 0,
+  Exit_Usage = 64,          // not a command, option or count of arguments it takes
+  Exit_Refused = 65,        // the operation's rules say no; nothing is written
+  Exit_Output_Failed = 74,  // the report could not be written (sysexits' EX_IOERR)
+};
 
 enum class CommandKind { Help, Version, Show, Prepare, Restore, Make_Eml };
 
@@ -21,7 +28,11 @@ struct CommandLine {
   CommandKind command = CommandKind::Help;
   bool json = false;
   bool dry_run = false;
-  std::vector<std::string> files;  // show: one or more; the operations: exactly one
+  bool backup = false;              // the operations: the old bytes kept as FILE~ first
+  std::vector<std::string> files;   // show: one or more; the operations: exactly one
+  std::vector<GameFileKind> kinds;  // of each file, by its command or (show) its name
+  // Show: of each file, why it is not read ("" when it is): named as no game file, or "-".
+  std::vector<std::string> refusals;
   // Restore and make-eml: code and flag of player 3, code and flag of player 4.
   std::array<int64_t, 4> numbers{};
   // Make-eml; unset: as the form starts (prestige and turn as loaded, start player 1).
@@ -33,11 +44,14 @@ struct ParsedCommandLine {
   int status = 0;     // 0, Exit_Usage or Exit_Refused
   std::string error;  // what is wrong, for "korvelin: " + error
   CommandLine line;
+  // An error about the operation's file rather than the command line (its kind, "-", a value
+  // out of range): with --json the file gets its line, and no usage hint follows.
+  std::optional<FileFailure> file_failure;
 };
 
-// The arguments after the program's name. Numbers are decimal ("-" allowed, so that a negative
-// one is refused by its range rather than taken for an option); a value outside the range its
-// form field takes is refused.
+// The arguments after the program's name, read by the command table (command_table.h). Numbers are
+// decimal ("-" allowed, so that a negative one is refused by its range rather than taken for an
+// option); a value outside the range its form field takes is refused.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Runs the command the arguments give, printing to `out` and its failures (one line each) to

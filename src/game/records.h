@@ -1,7 +1,8 @@
 // The game-file records: the fixed blocks of a scenario (*.scn) or e-mail game (*.eml) file,
-// read into memory, changed there by the operations, and written back in place. Every byte of a
-// block that no operation touches is carried through unchanged; bytes outside the blocks are
-// never read or written, and the file keeps its length.
+// read into memory, changed there by the operations, and written back to their places. Every
+// byte of a block that no operation touches is carried through unchanged; bytes outside the
+// blocks keep their values (a save copies them as the file holds them), and the file keeps its
+// length.
 //
 // All multi-byte values are little-endian, as the game writes them.
 #pragma once

@@ -4,7 +4,7 @@
 
 #include "game/records.h"
 #include "platform/dos.h"
-#include "platform/host_dir.h"
+#include "platform/host_files.h"
 
 namespace {
 
@@ -85,9 +85,7 @@ std::optional<std::string> TextLine(std::string_view text, uint16_t line) {
 }
 
 std::optional<std::string> ScenarioTitle(std::string_view scenario_path, uint16_t line) {
-  const size_t slash = scenario_path.rfind('/');
-  const std::string_view dir =
-      slash == std::string_view::npos ? std::string_view() : scenario_path.substr(0, slash + 1);
+  const std::string_view dir = scenario_path.substr(0, platform::Host_Dir_Length(scenario_path));
   std::string_view stem = scenario_path.substr(dir.size());
   stem = stem.substr(0, stem.rfind('.'));
   if (stem.empty()) return std::nullopt;

@@ -1,19 +1,44 @@
-// Pieces of the DOS view shared by its two halves: the pure rules (dos_names.cpp) and the host
-// side (dos.cpp). Not for use outside platform/.
+// Pieces of the DOS view shared by its halves: the pure rules (dos_names.cpp), the tables, paths
+// and searches (dos.cpp), and the host's own reading of the disk (posix/, windows/). Not for use
+// outside platform/.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace platform::dos_detail {
+#include "platform/dir_names.h"
+
+namespace platform {
+
+// What a look at an entry itself tells.
+struct Entry_Details {
+  uint32_t time = 0;
+  int32_t size = 0;
+  uint8_t attr = 0;
+  bool read = false;
+};
+
+struct Dir_Table {
+  dos_detail::Name_Table names;  // reading order
+  bool root = false;
+  std::string host_dir;  // a drive's root or a directory, ending in the host's separator
+  // The host's hold on the directory, for details read later (POSIX: a descriptor); -1 for none.
+  intptr_t host_handle = -1;
+  bool dots_detailed = false;
+  uint32_t self_time = 0, parent_time = 0;  // of "." and ".."
+  // Details once read, by a search that gives them at once (so that the passes of a scan look
+  // at each entry once) or with the names where the host's reading gives them; empty until then.
+  std::vector<Entry_Details> details;
+
+  Dir_Table() = default;
+  Dir_Table(const Dir_Table&) = delete;
+  Dir_Table& operator=(const Dir_Table&) = delete;
+  ~Dir_Table();  // the host's: lets go of host_handle
+};
+
+namespace dos_detail {
 
 // A mask as DOS expands it: 8 name bytes and 3 extension bytes, '?' where anything goes.
 void Mask_Pattern(std::string_view mask, uint8_t pattern[11]);
@@ -21,47 +46,49 @@ void Mask_Pattern(std::string_view mask, uint8_t pattern[11]);
 void Fcb_Form(std::string_view dos_name, uint8_t fcb[11]);
 bool Pattern_Matches(const uint8_t pattern[11], const uint8_t fcb[11]);
 
-// The system calls of the file services, one pointer each: the real ones unless a test put its
-// own in to make a call fail (or slow). `open` never creates, so it takes no mode; only a
-// save's new copy is created, by `create_at`, always new (O_EXCL).
-struct Host_Calls {
-  int (*open)(const char* path, int flags);
-  ssize_t (*read)(int fd, void* buffer, size_t count);
-  ssize_t (*write)(int fd, const void* buffer, size_t count);
-  off_t (*lseek)(int fd, off_t offset, int whence);
-  int (*fstat)(int fd, struct stat* st);
-  int (*stat)(const char* path, struct stat* st);
-  int (*fcntl)(int fd, int command, int argument);
-  int (*fsync)(int fd);
-  int (*close)(int fd);
-  // The save's own calls.
-  int (*lock)(int fd, int command, struct flock* lock);  // fcntl's open-file-description locks
-  int (*create_at)(int dir_fd, const char* name, int flags, mode_t mode);
-  int (*fchown)(int fd, uid_t owner, gid_t group);
-  int (*fchmod)(int fd, mode_t mode);
-  int (*renameat)(int from_dir, const char* from, int to_dir, const char* to);
-  int (*unlinkat)(int dir_fd, const char* name, int flags);
-  char* (*realpath)(const char* path, char* resolved);
-  int (*nanosleep)(const struct timespec* wait, struct timespec* left);  // between lock tries
-};
-Host_Calls& Calls();
-const Host_Calls& Real_Calls();
+inline char Ascii_Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+int32_t Saturated_Size(int64_t size);
 
 // How long Open_Again and a held open wait for another program's save (Save_Lock_Wait_Ms
 // unless a test makes it shorter).
 int& Save_Lock_Wait();
 
-// Runs a system call again for as long as a signal interrupts it.
-template <class Call>
-auto Retrying(Call call) {
-  for (;;) {
-    auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
-  }
-}
+// What the name and the kind of an entry tell of its attributes: dot-files are hidden.
+uint8_t Attributes_Before_Details(Entry_Kind kind, std::string_view name);
 
-inline char Ascii_Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
+// ---- what each host gives (posix/dos_disk.cpp, windows/dos_disk.cpp) ----
 
-}  // namespace platform::dos_detail
+// The separator of the host's paths.
+extern const char Host_Separator;
+
+// The entries of one host directory (a drive's root or a path ending in the separator), into an
+// empty table name by name as the host gives them, "." and ".." left out: the host name and the
+// kind, and the details where the reading gives them. Entries whose link target is missing are
+// left out. Sets `root` and `host_dir`; with `keep_open` the table holds on to the directory for
+// details read later.
+int Read_Entries(const std::string& host_dir, bool keep_open, Dir_Table& table);
+// Looks at entry i itself for what its name and kind do not tell. An entry that has gone (or
+// changed its kind) since keeps what its name and kind told, the first DOS time and size 0.
+Entry_Details Detail(const Dir_Table& table, size_t i);
+// The times of "." and ".." outside the root.
+void Detail_Dots(Dir_Table& table);
+// Kind and attribute byte of the entry at a host path (following links); a DOS code.
+int Look_At(const std::string& host_path, Entry_Kind& kind, uint8_t& attr);
+
+// The host path of a drive's root ("/" for C: on POSIX, "D:\" on Windows); false when that drive
+// is not there.
+bool Drive_Root(char letter, std::string& root);
+// An absolute host path as its drive letter and its names ("." and empty names left out);
+// false when it is not an absolute path on a drive.
+bool Split_Host_Path(std::string_view host_path, char& drive, std::vector<std::string_view>& names);
+// The letter of the current drive.
+char Current_Drive();
+// The current directory of a drive as a host path (letter 0: the current drive). 15 when the
+// drive is not there.
+int Current_Host_Dir(char letter, std::string& dir);
+
+}  // namespace dos_detail
+}  // namespace platform

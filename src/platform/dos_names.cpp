@@ -57,7 +57,12 @@ Date_Time Unpack_Date_Time(uint32_t packed) {
 uint32_t Dos_Time_Of(int64_t unix_seconds) {
   std::time_t t = static_cast<std::time_t>(unix_seconds);
   std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return unix_seconds < 0 ? Dos_First_Time : Dos_Last_Time;
+#ifdef _WIN32
+  const bool local = localtime_s(&tm, &t) == 0;
+#else
+  const bool local = localtime_r(&t, &tm) != nullptr;
+#endif
+  if (!local) return unix_seconds < 0 ? Dos_First_Time : Dos_Last_Time;
   int64_t year = int64_t{tm.tm_year} + 1900;
   if (year < 1980) return Dos_First_Time;
   if (year > 2107) return Dos_Last_Time;

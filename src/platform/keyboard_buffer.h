@@ -16,14 +16,9 @@
 #include <cstdint>
 #include <deque>
 
-namespace platform {
+#include "platform/pc_keys.h"
 
-// A key as the BIOS keyboard buffer holds it: a character (ch != 0), or ch == 0 and a scan code.
-struct Pc_Key {
-  uint8_t ch = 0;
-  uint8_t scan = 0;
-  friend bool operator==(const Pc_Key&, const Pc_Key&) = default;
-};
+namespace platform {
 
 class Keyboard_Buffer {
  public:

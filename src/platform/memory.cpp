@@ -1,23 +1,19 @@
+// The booking of memory against the limit, the same on every host; what the process can still
+// get from the system is the host's (posix/, windows/: Look_At_Limits).
 #include "platform/memory.h"
 
-#include <fcntl.h>
-#include <malloc.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
+
+#include "platform/memory_detail.h"
 
 namespace platform {
 namespace {
 
-constexpr int64_t Unlimited = INT64_MAX / 4;
-// Kept free for what the modules take without booking it: texts, the reading of a directory,
-// the C library's own buffers.
-constexpr int64_t Reserve = int64_t{1} << 20;
+using memory_detail::Look_At_Limits;
+using memory_detail::Unlimited;
+
 // How often the process's limits are looked at again: after this many questions, or once this
 // much was booked or given back since.
 constexpr int Questions_Per_Look = 256;
@@ -35,46 +31,6 @@ struct Memory_State {
   int64_t pages_at_look = 0;
   int questions_left = 0;
 } state;
-
-int64_t Limit_Of(int resource) {
-  rlimit r{};
-  if (getrlimit(resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return Unlimited;
-  return static_cast<int64_t>(std::min<rlim_t>(r.rlim_cur, Unlimited));
-}
-
-// Address space and data the process uses now (/proc/self/statm counts pages: size, resident,
-// shared, text, library, data and stack, dirty).
-bool Usage(int64_t& address_space, int64_t& data) {
-  int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char text[128];
-  ssize_t n = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (n <= 0) return false;
-  text[n] = '\0';
-  long long size = 0, resident = 0, shared = 0, code = 0, lib = 0, data_pages = 0;
-  if (std::sscanf(text, "%lld %lld %lld %lld %lld %lld", &size, &resident, &shared, &code, &lib,
-                  &data_pages) != 6)
-    return false;
-  const int64_t page = sysconf(_SC_PAGESIZE);
-  address_space = size * page;
-  data = data_pages * page;
-  return true;
-}
-
-// The largest block the process can still get from the system, less the reserve.
-int64_t Look_At_Limits() {
-  const int64_t as_limit = Limit_Of(RLIMIT_AS), data_limit = Limit_Of(RLIMIT_DATA);
-  if (as_limit == Unlimited && data_limit == Unlimited) return Unlimited;
-  int64_t address_space = 0, data = 0;
-  if (!Usage(address_space, data)) return Unlimited;  // the allocation itself will tell
-  int64_t room = std::min(as_limit - address_space, data_limit - data);
-  // The free top of the heap is taken again without asking the system, and lies in one piece
-  // with what the system still gives; free pieces inside the heap are not counted, as they may
-  // be too small for a block.
-  room += static_cast<int64_t>(mallinfo2().keepcost);
-  return std::max<int64_t>(0, room - Reserve);
-}
 
 int64_t Room_Under_Limits() {
   const int64_t since = state.taken - state.taken_at_look + (state.pages - state.pages_at_look);
@@ -106,8 +62,8 @@ void Give_Memory(int64_t bytes) {
 }
 
 Page_Block::Page_Block(size_t bytes) : bytes_(bytes) {
-  data_ = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (data_ == MAP_FAILED) {
+  data_ = memory_detail::Map_Pages(bytes);
+  if (data_ == nullptr) {
     data_ = std::calloc(1, bytes);
     in_heap_ = true;
   }
@@ -120,7 +76,7 @@ Page_Block::~Page_Block() {
   if (in_heap_)
     std::free(data_);
   else
-    munmap(data_, bytes_);
+    memory_detail::Unmap_Pages(data_, bytes_);
   state.pages -= static_cast<int64_t>(bytes_);
 }
 

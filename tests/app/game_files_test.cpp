@@ -1,4 +1,4 @@
-// The full-screen program's loads and saves of the game-file records: in place, byte for byte,
+// The full-screen program's loads and saves of the game-file records: byte for byte,
 // and every failed step with its report and exit code.
 #include "app/game_files.h"
 
@@ -57,7 +57,25 @@ class Records : public ::testing::Test {
   fake::Scoped_Console installed{console};
 };
 
-// ---- in place, byte for byte, through the real file services ----
+// Runs a load or save that stops the program: the exit code (-1 when it did not stop) and what
+// it printed.
+struct Stop {
+  int code = -1;
+  std::string out;
+};
+Stop Stopped(void (*step)()) {
+  testing::internal::CaptureStdout();
+  Stop stop;
+  try {
+    step();
+  } catch (const fake::Exit_Called& e) {
+    stop.code = e.code;
+  }
+  stop.out = testing::internal::GetCapturedStdout();
+  return stop;
+}
+
+// ---- byte for byte, through the real file services ----
 
 TEST_F(Records, LoadAndSaveWithoutChangesLeaveTheFileAsItWas) {
   fake::Temp_Dir dir;
@@ -175,25 +193,18 @@ TEST_F(Records, ASaveIntoAFileChangedByAnotherProgramSinceTheLoadWritesNothing) 
     LoadScenario();
     c.change(dir.Host("X.SCN"), replacement);
     GameFileRecords.PlayerTable[2].code = static_cast<uint8_t>(~loaded[216]);
-    testing::internal::CaptureStdout();
-    int code = -1;
-    try {
-      SaveScenario();
-    } catch (const fake::Exit_Called& e) {
-      code = e.code;
-    }
-    EXPECT_EQ(code, platform::Dos_Sharing_Violation);
+    const Stop stop = Stopped(SaveScenario);
+    EXPECT_EQ(stop.code, platform::Dos_Sharing_Violation);
     std::string step = c.step;
     step.replace(step.find("%s"), 2, CurrentFileName);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[restored]Runtime error 32 at " + step + ", nothing written.\n");
+    EXPECT_EQ(stop.out, "[restored]Runtime error 32 at " + step + ", nothing written.\n");
     EXPECT_EQ(dir.Read_File("X.SCN"), replacement);
   }
 }
 
 TEST_F(Records, ASaveIntoAFileCutShorterSinceTheLoadWritesNothing) {
-  // Another program truncates the game while its form is open: writing the blocks in place
-  // would extend the file again, with a hole.
+  // Another program truncates the game while its form is open: a save of the blocks would
+  // extend the file again, with a hole.
   fake::Temp_Dir dir;
   const std::string eml = Random_Bytes(12100, 18), scn = Random_Bytes(410, 19);
   const struct {
@@ -212,17 +223,10 @@ TEST_F(Records, ASaveIntoAFileCutShorterSinceTheLoadWritesNothing) {
     CurrentFileName = dir.Dos() + c.name;
     c.load();
     ASSERT_EQ(truncate(host.c_str(), static_cast<off_t>(c.cut)), 0);
-    testing::internal::CaptureStdout();
-    int code = -1;
-    try {
-      c.save();
-    } catch (const fake::Exit_Called& e) {
-      code = e.code;
-    }
-    EXPECT_EQ(code, platform::Dos_Short_Read);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[restored]Runtime error 100 at checking the length of " + CurrentFileName +
-                  " before saving " + c.what + ", nothing written.\n");
+    const Stop stop = Stopped(c.save);
+    EXPECT_EQ(stop.code, platform::Dos_Short_Read);
+    EXPECT_EQ(stop.out, "[restored]Runtime error 100 at checking the length of " + CurrentFileName +
+                            " before saving " + c.what + ", nothing written.\n");
     EXPECT_EQ(fake::Temp_Dir::Read_Host(host), (c.name[2] == 'E' ? eml : scn).substr(0, c.cut));
   }
 }
@@ -324,14 +328,7 @@ TEST_F(Records, EveryFailedStepReportsAndStops) {
         fake::Scoped_Files use(files);
         CurrentFileName = File;
 
-        testing::internal::CaptureStdout();
-        int code = -1;
-        try {
-          op.run();
-        } catch (const fake::Exit_Called& e) {
-          code = e.code;
-        }
-        std::string out = testing::internal::GetCapturedStdout();
+        const auto [code, out] = Stopped(op.run);
 
         EXPECT_EQ(code, reported);
         EXPECT_EQ(out, "[restored]Runtime error " + std::to_string(reported) + " at " +

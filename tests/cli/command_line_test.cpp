@@ -30,7 +30,7 @@ TEST(CommandLineParser, EveryErrorAndItsStatus) {
       {{"show", "x.txt", "--help"}, 0, ""},
       {{"-V"}, 0, ""},
       {{"make-eml", "--version", "x"}, 0, ""},
-      {{"show", "--", "--help"}, Exit_Usage, "--help: not named as a scenario"},
+      {{"prepare", "--", "--help"}, Exit_Usage, "--help: prepare takes a scenario"},
       // Commands and options.
       {{"frob"}, Exit_Usage, "unknown command 'frob'"},
       {{"--json", "show", "a.scn"}, Exit_Usage, "unknown option '--json'"},
@@ -54,10 +54,21 @@ TEST(CommandLineParser, EveryErrorAndItsStatus) {
       {{"restore", "a.scn", "1", "2", "3"}, Exit_Usage, "restore: too few arguments"},
       {{"restore", "a.scn", "1", "0", "2", "0", "5"}, Exit_Usage, "restore: too many"},
       {{"make-eml", "a.eml"}, Exit_Usage, "make-eml: too few arguments"},
-      // The kind of a shown file comes from its name.
-      {{"show", "a.scn", "b.txt"}, Exit_Usage, "b.txt: not named as a scenario"},
-      {{"show", "scn"}, Exit_Usage, "scn: not named"},
-      {{"show", "A.SCN", "b.Eml", "c.eML"}, 0, ""},
+      // Standard input is no file to change.
+      {{"prepare", "-"}, Exit_Usage, "-: standard input is not supported"},
+      {{"restore", "-", "0", "0", "0", "0"}, Exit_Usage, "-: standard input is not supported"},
+      // A writing command takes only its own kind, named in any letter case.
+      {{"prepare", "game.eml"}, Exit_Usage, "game.eml: prepare takes a scenario (.scn)"},
+      {{"prepare", "notes.txt"}, Exit_Usage, "notes.txt: prepare takes a scenario"},
+      {{"prepare", "--dry-run", "scn"}, Exit_Usage, "scn: prepare takes a scenario"},
+      {{"restore", "g.EML", "0", "0", "0", "0"}, Exit_Usage, "restore takes a scenario (.scn)"},
+      {{"make-eml", "big.scn", "7", "1", "12", "0"},
+       Exit_Usage,
+       "big.scn: make-eml takes an e-mail game (.eml)"},
+      {{"make-eml", "g.eml.scn", "7", "1", "12", "0"}, Exit_Usage, "takes an e-mail game"},
+      {{"prepare", "A.Scn"}, 0, ""},
+      {{"restore", "a.SCN", "0", "0", "0", "0"}, 0, ""},
+      {{"make-eml", "G.EmL", "7", "1", "12", "0"}, 0, ""},
       // Numbers: decimal only; a negative one is a number, refused by its range.
       {{"restore", "a.scn", "x", "0", "0", "0"}, Exit_Usage, "CODE3: 'x' is not a decimal"},
       {{"restore", "a.scn", "7", "0", "0", "+1"}, Exit_Usage, "FLAG4: '+1' is not a decimal"},
@@ -124,6 +135,33 @@ TEST(CommandLineParser, EveryErrorAndItsStatus) {
       EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
     }
   }
+}
+
+// Show goes on past a file it does not take: the parser keeps why, beside each file's kind.
+TEST(CommandLineParser, ShowTellsTheKindOfEachFileByItsName) {
+  const ParsedCommandLine p = ParseCommandLine(
+      {"show", "A.SCN", "b.Eml", "c.eML", "notes.txt", "scn", "-", "--", "-x.scn"});
+  ASSERT_EQ(p.status, 0) << p.error;
+  const std::string not_named = "not named as a scenario (.scn) or an e-mail game (.eml)";
+  EXPECT_EQ(p.line.refusals,
+            (Args{"", "", "", not_named, not_named, "standard input is not supported", ""}));
+  using K = GameFileKind;
+  for (size_t i : {0u, 6u}) EXPECT_EQ(p.line.kinds[i], K::Scenario);
+  for (size_t i : {1u, 2u}) EXPECT_EQ(p.line.kinds[i], K::Email_Game);
+}
+
+// An operation's file refused before it is opened: with --json it gets its line.
+TEST(CommandLineParser, AnErrorAboutTheFileNamesIt) {
+  for (const Args& args : {Args{"prepare", "--json", "x.eml"}, Args{"prepare", "--json", "-"},
+                           Args{"restore", "--json", "x.scn", "0", "2", "0", "0"}}) {
+    const ParsedCommandLine p = ParseCommandLine(args);
+    ASSERT_TRUE(p.file_failure.has_value()) << p.error;
+    EXPECT_EQ(p.file_failure->status, p.status);
+    EXPECT_EQ(p.error, p.file_failure->file + ": " + p.file_failure->message);
+    EXPECT_TRUE(p.line.json);
+  }
+  EXPECT_FALSE(ParseCommandLine({"restore", "--json", "x.scn", "0"}).file_failure.has_value())
+      << "a count of arguments is the command line's";
 }
 
 TEST(CommandLineParser, WhatAGoodLineHolds) {
@@ -274,7 +312,7 @@ TEST_F(CommandLineFiles, ShowGoesOnAfterAFailedFileAndEndsWithItsNumber) {
   EXPECT_EQ(o.err,
             "korvelin: b.scn: access denied (error 5, opening the file to load the "
             "scenario)\n");
-  EXPECT_EQ(o.out.find("\"file\":\"b.scn\""), std::string::npos);
+  EXPECT_NE(o.out.find("\n{\"file\":\"b.scn\",\"error\":{\"status\":5,"), std::string::npos);
   EXPECT_NE(o.out.find("{\"file\":\"a.scn\""), std::string::npos);
   EXPECT_NE(o.out.find("\n{\"file\":\"c.scn\""), std::string::npos);
 }
@@ -286,7 +324,11 @@ TEST_F(CommandLineFiles, NamesAreShownWithoutControlsAndJsonStaysValid) {
   EXPECT_EQ(o.err.rfind("korvelin: a?[2Jb?\xc3\xa6.scn: file not found", 0), 0u) << o.err;
   files.fail_step = -1;
   o = Run({"show", "--json", "q\"\\\x01\xff\xc3\xa6.SCN"});
-  EXPECT_EQ(o.out.rfind("{\"file\":\"q\\\"\\\\\\u0001\\ufffd\xc3\xa6.SCN\",\"kind\"", 0), 0u)
+  // A name that is no UTF-8 also comes as its bytes, a way back to the file.
+  EXPECT_EQ(o.out.rfind("{\"file\":\"q\\\"\\\\\\u0001\\ufffd\xc3\xa6.SCN\","
+                        "\"file_bytes\":\"71225c01ffc3a62e53434e\",\"kind\"",
+                        0),
+            0u)
       << o.out;
 }
 

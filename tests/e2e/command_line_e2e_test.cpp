@@ -15,68 +15,15 @@
 
 #include "app/operations.h"
 #include "app/operations_fixture.h"
+#include "e2e/run_korvelin.h"
 #include "forms/forms.h"
 
 namespace {
 
+using e2e::Ran;
+using e2e::Run_Korvelin;
+
 using Args = std::vector<std::string>;
-
-struct Ran {
-  int status = -1;  // the exit status; -1 when it had to be killed
-  std::string out, err;
-};
-
-// Runs the binary in `cwd` with nothing on standard input, and gives it 20 s.
-Ran Run_Korvelin(const Args& args, const std::string& cwd) {
-  int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null}) close(fd);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(KORVELIN_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  Ran ran;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* into[2] = {&ran.out, &ran.err};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool killed = false;
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      killed = true;
-      break;
-    }
-    if (poll(fds, 2, 200) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        into[i]->append(buffer, static_cast<size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-      }
-    }
-  }
-  for (const pollfd& p : fds)
-    if (p.fd >= 0) close(p.fd);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ran.status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
-}
 
 int64_t Mtime_Ns(const std::string& path) {
   struct stat st {};
@@ -127,7 +74,20 @@ TEST_F(Command_Line, PrepareWritesWhatF1Writes) {
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ran.out,
             "{\"file\":\"My Camp.Scenario.scn\",\"kind\":\"scenario\",\"player_count\":4,"
-            "\"numbers\":[7,1,12,0],\"changes\":[{\"offset\":216,\"old\":7,\"new\":0},"
+            "\"numbers\":[7,1,12,0],"
+            "\"before\":{\"file\":\"My Camp.Scenario.scn\",\"kind\":\"scenario\",\"players\":["
+            "{\"code\":3,\"nation\":\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":7,\"nation\":\"France\",\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":12,\"nation\":\"Turkey\",\"flag\":0,\"side\":\"Axis\"}],"
+            "\"player_count\":4,\"numbers\":[7,1,12,0]},"
+            "\"after\":{\"file\":\"My Camp.Scenario.scn\",\"kind\":\"scenario\",\"players\":["
+            "{\"code\":3,\"nation\":\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":0,\"nation\":null,\"flag\":1,\"side\":\"Allied\"},"
+            "{\"code\":0,\"nation\":null,\"flag\":0,\"side\":\"Axis\"}],"
+            "\"player_count\":2,\"numbers\":[0,1,0,0]},"
+            "\"changes\":[{\"offset\":216,\"old\":7,\"new\":0},"
             "{\"offset\":313,\"old\":12,\"new\":0}],\"written\":true}\n");
   EXPECT_EQ(dir.Read_File(name), by_screen);
   EXPECT_NE(by_screen, original);
@@ -162,6 +122,8 @@ TEST_F(Command_Line, RestoreWritesWhatF2Writes) {
   EXPECT_EQ(ran.out,
             "prepared.scn: scenario, 2 players\n"
             "  numbers: 7 1 12 0\n"
+            "  player 3: 0, Axis -> 7 France, Allied\n"
+            "  player 4: 0, Allied -> 12 Turkey, Axis\n"
             "  offset 216: 0 -> 7\n"
             "  offset 232: 0 -> 1\n"
             "  offset 313: 0 -> 12\n"
@@ -306,33 +268,43 @@ TEST_F(Command_Line, ShowManyFilesAsTextAndAsJson) {
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out,
             "four.scn: scenario, 4 players\n"
-            "  player 1: code 3, flag 0\n"
-            "  player 2: code 5, flag 1\n"
-            "  player 3: code 7, flag 1\n"
-            "  player 4: code 12, flag 0\n"
+            "  player 1: 3 Bulgaria, Axis\n"
+            "  player 2: 5 Denmark, Allied\n"
+            "  player 3: 7 France, Allied\n"
+            "  player 4: 12 Turkey, Axis\n"
             "  numbers: 7 1 12 0\n"
             "Game.EML: e-mail game, 4 players, turn 12\n"
-            "  player 1: code 3, flag 0, present 0, done 1, flag copy 0, prestige 256\n"
-            "  player 2: code 5, flag 1, present 0, done 0, flag copy 1, prestige 266\n"
-            "  player 3: code 7, flag 0, present 1, done 0, flag copy 0, prestige 276\n"
-            "  player 4: code 12, flag 1, present 1, done 0, flag copy 1, prestige 286\n"
+            "  player 1: 3 Bulgaria, Axis, present 0, done 1, flag copy 0, prestige 256\n"
+            "  player 2: 5 Denmark, Allied, present 0, done 0, flag copy 1, prestige 266\n"
+            "  player 3: 7 France, Axis, present 1, done 0, flag copy 0, prestige 276\n"
+            "  player 4: 12 Turkey, Allied, present 1, done 0, flag copy 1, prestige 286\n"
             "  numbers: 7 0 12 1\n");
   EXPECT_EQ(Mtime_Ns(dir.Host("four.scn")), before);
 
   Ran json = Run({"show", "--json", "four.scn", "Game.EML", "copy.ScN"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(json.out,
-            "{\"file\":\"four.scn\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"flag\":0},"
-            "{\"code\":5,\"flag\":1},{\"code\":7,\"flag\":1},{\"code\":12,\"flag\":0}],"
+            "{\"file\":\"four.scn\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"nation\":"
+            "\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},{\"code\":7,"
+            "\"nation\":\"France\",\"flag\":1,\"side\":\"Allied\"},{\"code\":12,\"nation\":"
+            "\"Turkey\",\"flag\":0,\"side\":\"Axis\"}],"
             "\"player_count\":4,\"numbers\":[7,1,12,0]}\n"
             "{\"file\":\"Game.EML\",\"kind\":\"email\",\"players\":["
-            "{\"code\":3,\"flag\":0,\"present\":0,\"done\":1,\"flag_copy\":0,\"prestige\":256},"
-            "{\"code\":5,\"flag\":1,\"present\":0,\"done\":0,\"flag_copy\":1,\"prestige\":266},"
-            "{\"code\":7,\"flag\":0,\"present\":1,\"done\":0,\"flag_copy\":0,\"prestige\":276},"
-            "{\"code\":12,\"flag\":1,\"present\":1,\"done\":0,\"flag_copy\":1,\"prestige\":286}],"
+            "{\"code\":3,\"nation\":\"Bulgaria\",\"flag\":0,\"side\":\"Axis\",\"present\":0,"
+            "\"done\":1,\"flag_copy\":0,\"prestige\":256},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\",\"present\":0,"
+            "\"done\":0,\"flag_copy\":1,\"prestige\":266},"
+            "{\"code\":7,\"nation\":\"France\",\"flag\":0,\"side\":\"Axis\",\"present\":1,\"done\":"
+            "0,\"flag_copy\":0,\"prestige\":276},"
+            "{\"code\":12,\"nation\":\"Turkey\",\"flag\":1,\"side\":\"Allied\",\"present\":1,"
+            "\"done\":0,\"flag_copy\":1,\"prestige\":286}],"
             "\"player_count\":4,\"numbers\":[7,0,12,1],\"turn\":12}\n"
-            "{\"file\":\"copy.ScN\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"flag\":0},"
-            "{\"code\":5,\"flag\":1},{\"code\":7,\"flag\":1},{\"code\":12,\"flag\":0}],"
+            "{\"file\":\"copy.ScN\",\"kind\":\"scenario\",\"players\":[{\"code\":3,\"nation\":"
+            "\"Bulgaria\",\"flag\":0,\"side\":\"Axis\"},"
+            "{\"code\":5,\"nation\":\"Denmark\",\"flag\":1,\"side\":\"Allied\"},{\"code\":7,"
+            "\"nation\":\"France\",\"flag\":1,\"side\":\"Allied\"},{\"code\":12,\"nation\":"
+            "\"Turkey\",\"flag\":0,\"side\":\"Axis\"}],"
             "\"player_count\":4,\"numbers\":[7,1,12,0]}\n");
 }
 
@@ -349,7 +321,9 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
   chmod(dir.Host("ro.scn").c_str(), 0444);
   dir.Make_Dir("dir.scn");
   mkfifo(dir.Host("fifo.scn").c_str(), 0644);
-  const std::vector<std::string> watched = {"four.scn", "prepared.scn", "game.eml", "ro.scn"};
+  dir.Make_File("notes.txt", four);
+  const std::vector<std::string> watched = {"four.scn", "prepared.scn", "game.eml", "ro.scn",
+                                            "notes.txt"};
   std::vector<std::string> kept;
   for (const std::string& name : watched) kept.push_back(dir.Read_File(name));
 
@@ -357,6 +331,7 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
     Args args;
     int status;
     std::string first_line;  // of standard error
+    bool hint = true;        // "Try 'korvelin --help'." follows a usage error
   };
   const std::vector<Case> cases = {
       {{"show", "short.scn"},
@@ -404,7 +379,19 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
       {{"make-eml", "game.eml", "7", "1", "12", "O"},
        64,
        "korvelin: FLAG4: 'O' is not a decimal number"},
-      {{"show", "four.txt"}, 64, "korvelin: four.txt: not named as a scenario"},
+      // A file the command does not take: its one line, without the usage hint. A writing
+      // command refuses a file of another kind before it opens it.
+      {{"show", "four.txt"}, 64, "korvelin: four.txt: not named as a scenario", false},
+      {{"prepare", "game.eml"}, 64, "korvelin: game.eml: prepare takes a scenario (.scn)", false},
+      {{"prepare", "notes.txt"}, 64, "korvelin: notes.txt: prepare takes a scenario (.scn)", false},
+      {{"restore", "game.eml", "7", "1", "12", "0"},
+       64,
+       "korvelin: game.eml: restore takes",
+       false},
+      {{"make-eml", "four.scn", "7", "1", "12", "0"},
+       64,
+       "korvelin: four.scn: make-eml takes an e-mail game (.eml)",
+       false},
       {{"fix", "four.scn"}, 64, "korvelin: unknown command 'fix'"},
   };
   for (const Case& c : cases) {
@@ -415,11 +402,51 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
     EXPECT_EQ(ran.status, c.status);
     EXPECT_EQ(ran.out, "");
     const std::string expected_err =
-        c.status == 64 ? "\nTry 'korvelin --help'.\n" : std::string("\n");
+        c.status == 64 && c.hint ? "\nTry 'korvelin --help'.\n" : std::string("\n");
     EXPECT_EQ(ran.err.rfind(c.first_line, 0), 0u) << ran.err;
     EXPECT_EQ(ran.err.substr(ran.err.find('\n')), expected_err) << "one line, and the hint";
     for (size_t i = 0; i < watched.size(); ++i)
       EXPECT_EQ(dir.Read_File(watched[i]), kept[i]) << watched[i];
+  }
+}
+
+TEST_F(Command_Line, AReportThatCannotBeWrittenMeansNothingWritten) {
+  // The four numbers are the only way back to players 3 and 4: they reach standard output
+  // before the file changes, or the file does not change.
+  std::string prepared = Four_Player_Scenario();
+  prepared[216] = prepared[313] = 0;
+  const struct {
+    const char* file;
+    std::string bytes;
+    Args args;
+  } operations[] = {
+      {"four.scn", Four_Player_Scenario(), {"prepare", "four.scn"}},
+      {"four.scn", Four_Player_Scenario(), {"prepare", "--json", "four.scn"}},
+      {"prepared.scn", prepared, {"restore", "prepared.scn", "7", "1", "12", "0"}},
+      {"game.eml", First_Turn_Game(5), {"make-eml", "game.eml", "7", "1", "12", "0"}},
+  };
+  const char* outputs[] = {"/dev/full", "a pipe nobody reads"};
+  for (const auto& op : operations) {
+    for (const char* output : outputs) {
+      SCOPED_TRACE(op.args[0] + " " + op.args[1] + " > " + output);
+      dir.Make_File(op.file, op.bytes);
+      Make_Old(dir.Host(op.file));
+      const int64_t mtime = Mtime_Ns(dir.Host(op.file));
+      int out = -1, pipe_ends[2] = {-1, -1};
+      if (output[0] == '/') {
+        out = open(output, O_WRONLY);
+      } else {
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        close(pipe_ends[0]);
+        out = pipe_ends[1];
+      }
+      const Ran ran = Run_Korvelin(op.args, dir.Path(), out);
+      close(out);
+      EXPECT_EQ(ran.status, 74) << "not killed by SIGPIPE: " << ran.err;
+      EXPECT_EQ(ran.err, "korvelin: standard output: write error\n");
+      EXPECT_EQ(dir.Read_File(op.file), op.bytes);
+      EXPECT_EQ(Mtime_Ns(dir.Host(op.file)), mtime);
+    }
   }
 }
 

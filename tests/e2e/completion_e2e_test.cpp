@@ -2,10 +2,12 @@
 // offers after each part of a command line, on a directory of game files in mixed case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cli/command_table.h"
 #include "e2e/tmux_session.h"
 #include "support/temp_dir.h"
 
@@ -51,7 +53,7 @@ TEST(Completion, OffersTheSameWithAndWithoutTheBashCompletionPackage) {
       {"korvelin show ALEX.SCN T", "Tobruk.Scn\n"},
       {"korvelin prepare ", "ALEX.SCN\nTobruk.Scn\ncamp\nkiev.scn\n"},
       {"korvelin make-eml --json ", "OLD.Eml\ncamp\ngame.eml\n"},
-      {"korvelin prepare --", "--dry-run\n--help\n--json\n"},
+      {"korvelin prepare --", "--backup\n--dry-run\n--help\n--json\n"},
       {"korvelin make-eml --t", "--turn\n"},
       // After FILE: nothing but what the next number is, which types nothing.
       {"korvelin prepare ALEX.SCN ", "\n"},
@@ -67,6 +69,55 @@ TEST(Completion, OffersTheSameWithAndWithoutTheBashCompletionPackage) {
     for (const Case& c : cases) {
       SCOPED_TRACE((with_package ? "with bash-completion: " : "plain bash: ") + c.line);
       EXPECT_EQ(Offered(dir.Path(), c.line, with_package), c.offered);
+    }
+  }
+}
+
+// The words, one per line in the shell's C-locale order, as Offered gives them.
+std::string Lines(std::vector<std::string> words) {
+  std::sort(words.begin(), words.end());
+  std::string out;
+  for (const std::string& w : words) out += w + "\n";
+  return out;
+}
+
+// The completion is written by hand; it offers what the command table holds: the commands, each
+// command's options (help with every one), the kinds of file it takes, what an option's value
+// and the four numbers are.
+TEST(Completion, OffersWhatTheCommandTableHolds) {
+  fake::Temp_Dir dir;
+  dir.Make_File("a.scn");
+  dir.Make_File("b.eml");
+  const OptionRow& help = Row_Of(Option::Help);
+  std::vector<std::string> first;
+  for (const CommandRow& c : Commands()) first.emplace_back(c.name);
+  for (Option o : Global_Options)
+    first.insert(first.end(), {std::string(Row_Of(o).short_name), std::string(Row_Of(o).name)});
+  EXPECT_EQ(Offered(dir.Path(), "korvelin ", false), Lines(first));
+  for (const CommandRow& c : Commands()) {
+    const std::string command = "korvelin " + std::string(c.name) + " ";
+    SCOPED_TRACE(command);
+    std::vector<std::string> options = {std::string(help.short_name), std::string(help.name)};
+    for (Option o : c.options) options.emplace_back(Row_Of(o).name);
+    EXPECT_EQ(Offered(dir.Path(), command + "-", false), Lines(options));
+    const std::string files = c.files == FileKinds::Scenario     ? "a.scn\n"
+                              : c.files == FileKinds::Email_Game ? "b.eml\n"
+                                                                 : "a.scn\nb.eml\n";
+    EXPECT_EQ(Offered(dir.Path(), command, false), files);
+    for (Option o : c.options) {
+      const OptionRow& row = Row_Of(o);
+      if (row.value.empty()) continue;
+      const std::string offered = Offered(dir.Path(), command + std::string(row.name) + " ", false);
+      EXPECT_NE(offered.find("\n" + std::string(row.synopsis) + "\n"), std::string::npos)
+          << row.name << ": " << offered;
+    }
+    const std::string file = c.files == FileKinds::Email_Game ? "b.eml" : "a.scn";
+    const std::string after_file = Offered(dir.Path(), command + file + " ", false);
+    if (c.takes_numbers) {
+      EXPECT_NE(after_file.find("\n" + std::string(Number_Names[0]) + "\n"), std::string::npos)
+          << after_file;
+    } else if (!c.many_files) {
+      EXPECT_EQ(after_file, "\n");
     }
   }
 }

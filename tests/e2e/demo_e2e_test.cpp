@@ -137,6 +137,7 @@ TEST_F(Demo, TheWalkthroughOfTheReadme) {
 
   std::map<std::string, std::map<size_t, int>> expected = {
       {"FOUR.SCN", {{216, 0}, {313, 0}}},
+      {"FOUR.TXT", {}},
       {"THREE.SCN", {}},
       {"TWO.SCN", {}},
       {"FOUR.EML",

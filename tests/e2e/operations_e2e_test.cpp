@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "e2e/operation_cases.h"
 #include "e2e/pane_cells.h"
 #include "e2e/tmux_session.h"
 #include "tools/samples.h"
@@ -32,13 +36,10 @@ struct Operations : ::testing::Test {
   }
   std::string Read(const std::string& name) { return e2e::Read_File(Path(name)); }
   // Offset -> new byte of every byte that differs from what the test wrote.
-  std::map<size_t, int> Changes(const std::string& name, const std::string& written) {
+  e2e::Byte_Changes Changes(const std::string& name, const std::string& written) {
     const std::string now = Read(name);
     EXPECT_EQ(now.size(), written.size());
-    std::map<size_t, int> changed;
-    for (size_t i = 0; i < std::min(now.size(), written.size()); ++i)
-      if (now[i] != written[i]) changed[i] = static_cast<uint8_t>(now[i]);
-    return changed;
+    return e2e::Changed_Bytes(written, now);
   }
   void Press(const std::vector<std::string>& keys) { session.Send_Keys(keys); }
   // In a directory of its own the list holds ".." and the one matching file, in that order.
@@ -48,6 +49,24 @@ struct Operations : ::testing::Test {
   }
   bool Back_At_The_Menu() {
     return session.Wait_For([&] { return session.Screen_With_Escapes() == menu; });
+  }
+  // F3 on a game that another program changes while the form is open, then F10: the exit
+  // status and the report, on one line.
+  struct Stopped_Save {
+    std::optional<int> status;
+    std::string report;
+  };
+  Stopped_Save Save_After(const std::string& eml, const std::function<void()>& meanwhile) {
+    Write("GAME.EML", eml);
+    Press({"F3"});
+    Pick_The_File("GAME.EML");
+    EXPECT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
+    meanwhile();
+    Press(e2e::cases::Numbers_Typed);
+    EXPECT_TRUE(session.Wait_For_Exit()) << session.Screen();
+    std::string report = session.Screen();  // the report may run on over the next line
+    std::erase(report, '\n');
+    return {session.Exit_Status(), report};
   }
 };
 
@@ -63,8 +82,7 @@ TEST_F(Operations, EscInThePickerLeavesTheMenuAsItWas) {
 }
 
 TEST_F(Operations, F1PreparesAFourPlayerScenario) {
-  const std::string scn =
-      File_Bytes(samples::Scenario{.players = {{3, 0}, {5, 1}, {7, 1}, {12, 0}}, .size = 900});
+  const std::string scn = e2e::cases::Four_Player_Scenario;
   Write("X.SCN", scn);
   Press({"F1"});
   ASSERT_TRUE(session.Wait_For_Text("X.SCN")) << session.Screen();
@@ -79,8 +97,8 @@ TEST_F(Operations, F1PreparesAFourPlayerScenario) {
 
   Press({"Right", "Enter"});
   ASSERT_TRUE(session.Wait_For_Text("Scenario is a 4 player scenario.")) << session.Screen();
-  EXPECT_TRUE(session.Wait_For_Text("│7 │1 │12│0 │")) << session.Screen();
-  EXPECT_EQ(Changes("X.SCN", scn), (std::map<size_t, int>{{216, 0}, {313, 0}}));
+  EXPECT_TRUE(session.Wait_For_Text(e2e::cases::Numbers_Shown)) << session.Screen();
+  EXPECT_EQ(Changes("X.SCN", scn), e2e::cases::Prepared);
   Press({"Enter", "F10"});
   Press({"Escape"});
   EXPECT_TRUE(Back_At_The_Menu()) << session.Screen();
@@ -93,7 +111,7 @@ TEST_F(Operations, F2RestoresAPreparedScenarioWithTheTypedNumbers) {
   Press({"F2"});
   ASSERT_NO_FATAL_FAILURE(Pick_The_File("X.SCN"));
   ASSERT_TRUE(session.Wait_For_Text("Input the 4 numbers.")) << session.Screen();
-  Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
+  Press(e2e::cases::Numbers_Typed);
   ASSERT_TRUE(session.Wait_For_Text("Scenario successful saved.")) << session.Screen();
   EXPECT_EQ(Changes("X.SCN", scn),
             (std::map<size_t, int>{{216, 7}, {232, 1}, {313, 12}, {329, 0}}));
@@ -102,55 +120,49 @@ TEST_F(Operations, F2RestoresAPreparedScenarioWithTheTypedNumbers) {
 }
 
 TEST_F(Operations, F3MakesTheEmailGameMulti) {
-  // Turn-state bytes the operation never writes, so that every write shows.
-  const samples::Turn_Player unwritten{.present = 0x55, .done = 0x77, .flag_copy = 0x66};
-  const std::string eml =
-      File_Bytes(samples::Email_Game{.players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}},
-                                     .turn_players = {unwritten, unwritten, unwritten, unwritten},
-                                     .turn = 5,
-                                     .size = 12000});
+  const std::string eml = e2e::cases::Email_Game;
   Write("GAME.EML", eml);
   Write("OTHER.SCN", File_Bytes(samples::Scenario{}));  // not listed under *.eml
   Press({"F3"});
   ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
   ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
-  Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
+  Press(e2e::cases::Numbers_Typed);
   ASSERT_TRUE(session.Wait_For_Text("EML file successful saved.")) << session.Screen();
-  EXPECT_EQ(Changes("GAME.EML", eml), (std::map<size_t, int>{{508, 7},
-                                                             {524, 1},
-                                                             {605, 12},
-                                                             {621, 0},
-                                                             {280, 1},
-                                                             {286, 1},
-                                                             {284, 1},
-                                                             {290, 0},
-                                                             {269, 1},
-                                                             {275, 1},
-                                                             {281, 1},
-                                                             {287, 1},
-                                                             {11648, 4}}));
+  EXPECT_EQ(Changes("GAME.EML", eml), e2e::cases::Made_Multi);
   Press({"Escape"});
   EXPECT_TRUE(Back_At_The_Menu()) << session.Screen();
 }
 
+const std::string Game_Eml = File_Bytes(samples::Email_Game{
+    .players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}}, .turn_players = {}, .turn = 5, .size = 12100});
+
 TEST_F(Operations, ASaveIntoAGameCutShorterWhileItsFormIsOpenStopsAndWritesNothing) {
-  const std::string eml = File_Bytes(samples::Email_Game{
-      .players = {{3, 0}, {5, 0}, {0, 0}, {0, 1}}, .turn_players = {}, .turn = 5, .size = 12100});
-  Write("GAME.EML", eml);
-  Press({"F3"});
-  ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
-  ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 4 :")) << session.Screen();
-  ASSERT_EQ(truncate(Path("GAME.EML").c_str(), 1000), 0);  // another program cuts it
-  Press({"7", "Tab", "1", "Tab", "1", "2", "Tab", "BSpace", "0", "F10"});
-  ASSERT_TRUE(session.Wait_For_Exit()) << session.Screen();
-  EXPECT_EQ(session.Exit_Status(), 100);
-  std::string report = session.Screen();  // the report may run on over the next line
-  std::erase(report, '\n');
-  const size_t at = report.find("Runtime error 100 at checking the length of C:\\");
-  EXPECT_NE(at, std::string::npos) << report;
-  EXPECT_NE(report.find("\\GAME.EML before saving the e-mail game, nothing written.", at),
+  const Stopped_Save s = Save_After(Game_Eml, [&] {
+    ASSERT_EQ(truncate(Path("GAME.EML").c_str(), 1000), 0);  // another program cuts it
+  });
+  EXPECT_EQ(s.status, 100);
+  const size_t at = s.report.find("Runtime error 100 at checking the length of C:\\");
+  EXPECT_NE(at, std::string::npos) << s.report;
+  EXPECT_NE(s.report.find("\\GAME.EML before saving the e-mail game, nothing written.", at),
             std::string::npos);
-  EXPECT_EQ(Read("GAME.EML"), eml.substr(0, 1000));
+  EXPECT_EQ(Read("GAME.EML"), Game_Eml.substr(0, 1000));
+}
+
+TEST_F(Operations, AGameTheCommandLineSavedWhileItsFormIsOpenIsNotOverwritten) {
+  std::string saved_by_script;
+  const Stopped_Save s = Save_After(Game_Eml, [&] {
+    const std::string command =
+        Korvelin + " make-eml " + e2e::Shell_Quote(Path("GAME.EML")) + " 9 1 14 0 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    saved_by_script = Read("GAME.EML");
+  });
+  EXPECT_EQ(s.status, 32);
+  const size_t at = s.report.find("Runtime error 32 at opening C:\\");
+  EXPECT_NE(at, std::string::npos) << s.report;
+  EXPECT_NE(s.report.find("\\GAME.EML to save the e-mail game, nothing written.", at),
+            std::string::npos);
+  EXPECT_NE(saved_by_script, Game_Eml);
+  EXPECT_EQ(Read("GAME.EML"), saved_by_script);
 }
 
 }  // namespace

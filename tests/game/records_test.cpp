@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "support/call_faults.h"
 #include "support/fault_files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -128,6 +133,59 @@ TEST_F(Game_File_Results, AGoodLoadAndSaveAreOk) {
   EXPECT_TRUE(SaveGameFile(GameFileKind::Email_Game, DosGameFile("C:\\X.EML")).Ok());
   EXPECT_EQ(files.bytes.substr(Eml_Prestige_Offset + 6, 2), std::string("\x07\x00", 2));
   EXPECT_EQ(files.bytes.size(), 12000u);
+}
+
+// Both saves on a real file, each host call in turn made to fail: the file holds all the old
+// bytes or all the new, and the result says which.
+TEST(Game_File_Saves, EveryFailingHostCallIsReportedAsWhatTheFileHolds) {
+  std::map<std::string, int> seen;
+  for (const GameFileKind kind : {GameFileKind::Scenario, GameFileKind::Email_Game}) {
+    for (int err : {EIO, ENOSPC, EACCES, ENOMEM}) {
+      for (int k = 0;; ++k) {
+        SCOPED_TRACE("errno " + std::to_string(err) + " at call " + std::to_string(k));
+        fake::Temp_Dir dir;
+        std::string old_bytes(12000, '\0');
+        for (size_t i = 0; i < old_bytes.size(); ++i) old_bytes[i] = static_cast<char>(i * 13);
+        dir.Make_File("g", old_bytes);
+        const GameFileName name = HostGameFile(dir.Host("g"), platform::Open_Mode::Read_Write);
+        InitGameFileRecords();
+        ASSERT_TRUE(LoadGameFile(kind, name).Ok());
+        GameFileRecords.PlayerTable[2].code ^= 0xFF;
+        GameFileRecords.TurnPrestige.turn ^= 0xFFFF;
+        std::string new_bytes = old_bytes;
+        new_bytes[22 + 2 * 97 + (kind == GameFileKind::Email_Game ? 292 : 0)] ^= '\xFF';
+        if (kind == GameFileKind::Email_Game)
+          new_bytes[11648] ^= '\xFF', new_bytes[11649] ^= '\xFF';
+        platform::dos_detail::Save_Lock_Wait() = 100;
+        FileResult r;
+        int calls = 0;
+        {
+          fake::Scoped_Faulty_Calls faulty;
+          fake::faults.nth = k;
+          fake::faults.err = err;
+          r = SaveGameFile(kind, name);
+          calls = fake::faults.count;
+        }
+        platform::dos_detail::Save_Lock_Wait() = platform::Save_Lock_Wait_Ms;
+        const std::string now = dir.Read_File("g");
+        if (r.Ok()) {
+          EXPECT_EQ(now, new_bytes);
+          if (calls <= k) break;  // every call of the save has been made to fail
+          continue;
+        }
+        const bool nothing = r.step.ends_with(", nothing written");
+        EXPECT_EQ(r.saved == FileResult::Saved::Nothing, nothing) << r.step;
+        EXPECT_EQ(now, nothing ? old_bytes : new_bytes) << r.step;
+        EXPECT_TRUE(nothing || r.step.ends_with(" is on the disk") ||
+                    r.step.ends_with(" may not be on the disk yet"))
+            << r.step;
+        ++seen[nothing ? "old" : "new"];
+        ASSERT_LT(k, 200);
+      }
+    }
+  }
+  std::printf("[ faults   ] failed saves that left the old file %d, the new one %d\n", seen["old"],
+              seen["new"]);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +99,21 @@ TEST(DosSave, ReplacesTheFileWholeWithItsModeAndKeepsTheLinkToIt) {
   EXPECT_EQ(Entries(dir.Host("real")), std::set<std::string>{"g.eml"}) << "no copy left";
 }
 
+TEST(DosSave, TheCopyAKilledSaveLeftIsRemovedByTheNext) {
+  fake::Temp_Dir dir;
+  const std::string bytes = Random_Bytes(12000, 9);
+  dir.Make_File("g.eml", bytes);
+  dir.Make_File("other", "not ours");
+  // Left by a killed save, or put there as a link by someone else: removed, never written
+  // through.
+  ASSERT_EQ(symlink("other", dir.Host(".g.eml.korvelin-save").c_str()), 0);
+  Loaded file(dir.Host("g.eml"), bytes);
+  EXPECT_EQ(file.Save(), Dos_Ok);
+  EXPECT_EQ(dir.Read_File("g.eml"), file.new_bytes);
+  EXPECT_EQ(dir.Read_File("other"), "not ours");
+  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"g.eml", "other"}));
+}
+
 TEST(DosSave, WritesNothingIntoAFileThatChangedOrHasOtherNames) {
   const std::string bytes = Random_Bytes(12100, 2);
   const struct {
@@ -169,6 +186,41 @@ TEST(DosSave, AsAnotherUserWritesNothingWhereTheCopyCannotBeMadeOrKeptAsTheFileI
     EXPECT_EQ(Entries(dir.Host(std::string(c.file).substr(0, std::string(c.file).find('/')))),
               std::set<std::string>{"g.eml"});
   }
+}
+
+TEST(DosSave, OnAFullDiskWritesNothing) {
+  // A sparse game whose blocks lie in holes, on a file system with no room left: writing the
+  // blocks in place would fail part-way; the copy fails before the file is touched.
+  fake::Temp_Dir dir;
+  dir.Make_Dir("mnt");
+  const std::string mnt = dir.Host("mnt");
+  const fake::Child_Result r = fake::In_Child([&] {
+    if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+      return std::string("skip: no mount namespace");
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", mnt.c_str(), "tmpfs", 0, "size=256k") != 0)
+      return std::string("skip: cannot mount");
+    const std::string game = mnt + "/g.eml";
+    const int fd = open(game.c_str(), O_CREAT | O_WRONLY, 0644);
+    std::string head = Random_Bytes(4096, 8);
+    if (write(fd, head.data(), head.size()) != 4096 || ftruncate(fd, 40000) != 0)
+      return std::string("no file");
+    close(fd);
+    const std::string bytes = fake::Temp_Dir::Read_Host(game);
+    const int filler = open((mnt + "/filler").c_str(), O_CREAT | O_WRONLY, 0644);
+    const std::string block(4096, 'x');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    close(filler);
+    Loaded file(game, bytes);
+    Save_Step step = Save_Step::Checking;
+    const int e = file.Save(&step);
+    const bool same = fake::Temp_Dir::Read_Host(game) == bytes;
+    return std::to_string(e) + " " + std::to_string(static_cast<int>(step)) + " " +
+           (same ? "unchanged" : "changed") + " " + std::to_string(Entries(mnt + "/").size());
+  });
+  if (r.out.starts_with("skip")) GTEST_SKIP() << r.out;
+  EXPECT_EQ(r.out, "101 " + std::to_string(static_cast<int>(Save_Step::Writing)) + " unchanged 2");
 }
 
 TEST(DosSave, EveryFailingHostCallLeavesTheOldFileOrTheWholeNewOne) {

@@ -18,7 +18,7 @@
 #include <map>
 #include <string>
 
-#include "platform/dos_detail.h"
+#include "platform/posix/dos_calls.h"
 #include "support/call_faults.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"

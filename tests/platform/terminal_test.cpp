@@ -464,10 +464,12 @@ TEST_F(Pty_Terminal, SignalKeysTypedEndTheProgramPastedTheyAreDropped) {
     const char* typed;
     cc_t intr;  // the terminal's interrupt character, as `stty intr` sets it
     int signal;
-  } cases[] = {{"\x03", 3, SIGINT}, {"\x1c", 3, SIGQUIT}, {"\x18", 0x18, SIGINT}};
+    unsigned short columns = 80;  // 60: behind the size notice, where other keys do nothing
+  } cases[] = {
+      {"\x03", 3, SIGINT}, {"\x1c", 3, SIGQUIT}, {"\x18", 0x18, SIGINT}, {"\x03", 3, SIGINT, 60}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed[0] + 0);
-    Open_Pty();
+    SCOPED_TRACE(std::to_string(c.typed[0] + 0) + " at " + std::to_string(c.columns));
+    Open_Pty(c.columns);
     termios t = Settings();
     t.c_cc[VINTR] = c.intr;
     tcsetattr(slave, TCSANOW, &t);
@@ -478,6 +480,7 @@ TEST_F(Pty_Terminal, SignalKeysTypedEndTheProgramPastedTheyAreDropped) {
     std::thread typist([&] {
       char r;
       if (read(ready[0], &r, 1) != 1) return;
+      if (c.columns < 80) return Type(c.typed);
       Type(
           "\x1b[200~a\x03"
           "b\x1c\x1a"
@@ -508,7 +511,7 @@ TEST_F(Pty_Terminal, SignalKeysTypedEndTheProgramPastedTheyAreDropped) {
     });
     typist.join();
     for (int fd : {ready[0], ready[1], keys[0], keys[1]}) close(fd);
-    EXPECT_EQ(seen, "97 98 99 107 ");
+    EXPECT_EQ(seen, c.columns < 80 ? "" : "97 98 99 107 ");
     EXPECT_EQ(r.code, -c.signal) << r.out;
     EXPECT_TRUE(Settings().c_lflag & ISIG) << "the settings found were put back";
     Close();

@@ -1,15 +1,25 @@
-// Drives the program's way out many times over, under load: start it on a pseudo-terminal, wait
-// for the start screen, press Esc, and while the closing animation runs send it stops, continues,
-// window-size changes and stray keys. A run that has not ended 10 s after its Esc is a stall: its
-// kernel state and a backtrace of every thread (gdb) are written down, then it is killed.
+// Drives the program many times over on pseudo-terminals, with stops, continues and window-size
+// changes around it, and writes down every run that hangs: its state, where it waits in the
+// kernel, the process tracing it if any, and a backtrace of every thread (gdb). Two mixes:
 //
-//   exit_stress --binary build/korvelin [--runs 3000] [--jobs 30] [--load 15] [--out dir]
-//               [--seed 1] [--stall-ms 10000]
+//   exit  the way out: wait for the start screen, press Esc, and while the closing animation
+//         runs send stops, continues, resizes and stray keys. A run not ended 10 s after its Esc
+//         is a stall. Runs come in three kinds, in turn: alone on a pseudo-terminal of their own,
+//         as under `sh -c` (a stop signal is then only a leave and re-enter); under a small
+//         job-control shell that really stops them and continues them again, as `fg` does; and
+//         in a tmux pane (a server of its own for each run).
+//   keys  random keys: in a directory of made-up game files, keys in chunks of 3-12 with 30 ms
+//         pauses, mouse reports, pastes (control characters in them), resizes (also below the
+//         screen's size) and SIGTSTP/SIGCONT sent straight to the process, often back to back;
+//         then Esc whenever it waits for a key, until it ends. A run not ended --stall-ms after
+//         that began is a stall. Runs are alone (stops are a leave and re-enter) or in a process
+//         group of their own under a parent that never continues them, so that a stop is real
+//         and only the run's own SIGCONT ends it. Run as `nobody` when started as root, so that
+//         what the keys do can change nothing but the run's own files.
 //
-// Runs come in three kinds, in turn: alone on a pseudo-terminal of their own, as under `sh -c`
-// (a stop signal is then only a leave and re-enter); under a small job-control shell that really
-// stops them and continues them again, as `fg` does; and in a tmux pane (a server of its own for
-// each run), where tmux reads the program's output and turns keys and resizes into its input.
+//   exit_stress --binary build/korvelin [--mix exit|keys] [--runs 3000] [--jobs 30] [--load 15]
+//               [--out dir] [--seed 1] [--stall-ms 10000]
+//
 // Not part of `make test`: `make stress` runs it.
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +27,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -33,11 +44,13 @@
 #include <vector>
 
 #include "e2e/tmux_session.h"
+#include "tools/samples.h"
 
 namespace {
 
 struct Options {
   std::string binary;
+  bool keys = false;  // the mix of random keys, not the way out
   std::string out = "stress-out";
   int runs = 3000;
   int jobs = 30;
@@ -80,8 +93,10 @@ pid_t Child_Of(pid_t parent) {
 
 // Runs in the forked child of forkpty: the program directly, or under a job-control shell that
 // gives it the terminal, and whenever it stops continues it after a short while, as a user
-// typing `fg` would. Only async-signal-safe calls here.
-[[noreturn]] void Start_Child(const char* binary, bool job_control, unsigned seed) {
+// typing `fg` would, or (continue_stops false) leaves that to whoever stopped it. Only
+// async-signal-safe calls here.
+[[noreturn]] void Start_Child(const char* binary, bool job_control, bool continue_stops,
+                              unsigned seed) {
   char* const argv[] = {const_cast<char*>(binary), nullptr};
   if (!job_control) {
     execv(binary, argv);
@@ -107,6 +122,7 @@ pid_t Child_Of(pid_t parent) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) _exit(126);
     if (WIFSTOPPED(status)) {
+      if (!continue_stops) continue;
       r = r * 1103515245u + 12345u;
       Sleep_Ms(static_cast<int>(5 + (r >> 16) % 150));
       tcsetpgrp(STDIN_FILENO, job);
@@ -122,7 +138,8 @@ volatile pid_t current_child = -1, current_server = -1;
 
 struct Run_Result {
   bool passed = false;
-  std::string report;  // for a failed run
+  bool stalled = false;  // still going when it should have ended: a hang
+  std::string report;    // for a failed run
 };
 
 class Run {
@@ -131,8 +148,8 @@ class Run {
       : options_(options),
         id_(id),
         random_(random),
-        job_control_(id % 3 == 1),
-        tmux_(id % 3 == 2) {}
+        job_control_(options.keys ? id % 2 == 1 : id % 3 == 1),
+        tmux_(!options.keys && id % 3 == 2) {}
 
   Run_Result Go() {
     if (tmux_) {
@@ -155,12 +172,21 @@ class Run {
     winsize ws{};
     ws.ws_col = 100;
     ws.ws_row = 31;
+    const std::string directory = options_.out + "/run-" + std::to_string(id_);
+    if (options_.keys && !Make_Game_Directory(directory))
+      return Fail("cannot make " + directory + ": " + std::strerror(errno));
+    const unsigned seed = static_cast<unsigned>(random_());
     pid_t child = forkpty(&master_, nullptr, nullptr, &ws);
     if (child < 0) return Fail("forkpty: " + std::string(std::strerror(errno)));
     if (child == 0) {
       setenv("TERM", "xterm-256color", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
-      Start_Child(options_.binary.c_str(), job_control_, static_cast<unsigned>(random_()));
+      if (options_.keys) {
+        // Only the run's own files may change, whatever the keys do in the picker.
+        if (chdir(directory.c_str()) != 0) _exit(125);
+        if (getuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(125);
+      }
+      Start_Child(options_.binary.c_str(), job_control_, !options_.keys, seed);
     }
     child_ = child;
     current_child = child;
@@ -168,10 +194,25 @@ class Run {
     start_ = Now_Ms();
     Run_Result result = Drive();
     close(master_);
+    if (options_.keys && result.passed) Command_Output("rm -rf " + e2e::Shell_Quote(directory));
     return result;
   }
 
  private:
+  static constexpr uid_t Nobody = 65534;
+
+  // The demo's game files, for the keys to work on; theirs to change.
+  static bool Make_Game_Directory(const std::string& directory) {
+    Command_Output("rm -rf " + e2e::Shell_Quote(directory));
+    if (mkdir(directory.c_str(), 0755) != 0) return false;
+    for (const samples::Sample_File& f : samples::Demo_Files()) {
+      const std::string path = directory + "/" + f.name;
+      std::ofstream(path, std::ios::binary) << f.bytes;
+      if (getuid() == 0 && chown(path.c_str(), Nobody, Nobody) != 0) return false;
+    }
+    return getuid() != 0 || chown(directory.c_str(), Nobody, Nobody) == 0;
+  }
+
   std::string Tmux(const std::string& arguments) {
     return Command_Output(tmux_prefix_ + " " + arguments + " 2>/dev/null");
   }
@@ -291,6 +332,8 @@ class Run {
     if (pid <= 0) return;
     kill(pid, sig);
     Note(std::string("kill ") + name);
+    last_signal_ms_ = Now_Ms();
+    if (sig == SIGTSTP || sig == SIGCONT) stopped_ = sig == SIGTSTP;
   }
 
   // One thing a user or the system might do to a running program.
@@ -329,6 +372,7 @@ class Run {
   }
 
   Run_Result Drive() {
+    if (options_.keys) return Drive_Keys();
     // The start screen.
     while (output_.find("you understand what to do.") == std::string::npos) {
       if (Wait_Ms(20)) return Fail("ended before its start screen");
@@ -385,6 +429,143 @@ class Run {
     return ok;
   }
 
+  // A key as a terminal sends it, or a mouse report at a random cell.
+  std::string Random_Key() {
+    static const std::vector<std::string> Named = {
+        "\r",      "\t",       "\x1b[Z",    "\x7f",      "\x1bOP",   "\x1bOQ",      "\x1bOR",
+        "\x1bOS",  "\x1b[15~", "\x1b[17~",  "\x1b[18~",  "\x1b[21~", "\x1b[24~",    "\x1b[A",
+        "\x1b[B",  "\x1b[C",   "\x1b[D",    "\x1b[H",    "\x1b[F",   "\x1b[5~",     "\x1b[6~",
+        "\x1b[2~", "\x1b[3~",  "\x1b[1;5D", "\x1b[1;5C", "\xc3\xa9", "\xe2\x95\x97"};
+    static const std::string Typed = "abcdefghijklmnopqrstuvwxyz0123456789 .-*?\\:ABCXYZ";
+    static const std::string Alt_Letters = "bcdenost";  // the picker's and forms' Alt keys
+    static const char* const Mouse[] = {"0;%d;%dM",  "0;%d;%dm",  "2;%d;%dM",  "2;%d;%dm",
+                                        "35;%d;%dM", "32;%d;%dM", "64;%d;%dM", "65;%d;%dM"};
+    auto any = [this](size_t n) {
+      return std::uniform_int_distribution<size_t>(0, n - 1)(random_);
+    };
+    const size_t p = any(100);
+    if (p < 40) return std::string(1, Typed[any(Typed.size())]);
+    if (p < 50) {
+      char report[48];
+      std::snprintf(report, sizeof report, Mouse[any(8)], static_cast<int>(any(100)) + 1,
+                    static_cast<int>(any(40)) + 1);
+      return std::string("\x1b[<") + report;
+    }
+    if (p < 55) return std::string("\x1b") + Alt_Letters[any(Alt_Letters.size())];
+    if (p == 55) return "\x1a";  // Ctrl-Z at the keyboard: a stop
+    if (p == 56) return "\x1b";  // Esc, seldom: from the main menu it ends the run
+    return Named[any(Named.size())];
+  }
+
+  // A bracketed paste of letters, with the signal characters, line ends and a key sequence
+  // among them.
+  std::string Random_Paste(bool signal_characters) {
+    static const char* const Controls[] = {"\x03", "\x1a", "\x1c", "\r\n", "\x1b[A"};
+    std::uniform_int_distribution<int> length(1, 300), pick(0, 99);
+    std::string text = "\x1b[200~";
+    for (int n = length(random_); n > 0; --n) {
+      const int p = pick(random_);
+      if (p < 10)
+        text += Controls[signal_characters ? p % 5 : 3 + p % 2];
+      else
+        text += static_cast<char>('A' + p % 26);
+    }
+    return text + "\x1b[201~";
+  }
+
+  // Bytes to the terminal, what it takes of them: a program that does not read (stopped) lets
+  // the input queue fill, and what does not fit is never typed.
+  void Type(const std::string& bytes) {
+    if (write(master_, bytes.data(), bytes.size()) < 0 && errno != EAGAIN)
+      Note("write to the terminal failed");
+  }
+
+  Run_Result Drive_Keys() {
+    while (output_.find("you understand what to do.") == std::string::npos) {
+      if (Wait_Ms(20)) return Fail("ended before its start screen");
+      if (Now_Ms() - start_ > options_.stall_ms) return Stall("no start screen");
+    }
+    Note("start screen");
+    std::uniform_int_distribution<int> what(0, 99), chunk(3, 12), rounds(60, 160);
+    for (int r = rounds(random_); r > 0; --r) {
+      const int w = what(random_);
+      if (w < 80) {
+        std::string keys;
+        for (int n = chunk(random_); n > 0; --n) keys += Random_Key();
+        Type(keys);
+        if (keys.find('\x1a') != std::string::npos) {  // it stops itself
+          stopped_ = true;
+          last_signal_ms_ = Now_Ms();
+        }
+      } else if (w < 85) {
+        // Not while the program may have given the terminal back (stopped, or leaving and
+        // re-entering it): then the terminal driver turns a pasted Ctrl-C into SIGINT itself,
+        // as it must for a program that left it.
+        Type(Random_Paste(!stopped_ && Now_Ms() - last_signal_ms_ > 500));
+        Note("paste");
+      } else if (w < 91) {
+        Resize();
+      } else if (w < 94) {
+        Signal(SIGTSTP, "TSTP");
+      } else if (w < 96) {
+        Signal(SIGCONT, "CONT");
+      } else {
+        for (int n = std::uniform_int_distribution<int>(1, 4)(random_); n > 0; --n) {
+          Signal(SIGTSTP, "TSTP");
+          Signal(SIGCONT, "CONT");
+        }
+      }
+      if (Wait_Ms(30)) return Ended();
+    }
+    // The end: full size, continued, and Esc whenever it waits for a key, until it ends; a stop
+    // and a continue back to back now and then all the while, through the closing animation
+    // and whatever runs after main (a sanitizer's leak check).
+    winsize ws{};
+    ws.ws_col = 100;
+    ws.ws_row = 31;
+    Set_Size(ws);
+    Note("resize 100x31, the way out");
+    esc_ = Now_Ms();
+    Signal(SIGCONT, "CONT");
+    std::uniform_int_distribution<int> storm_gap(30, 300);
+    for (int64_t next_storm = Now_Ms() + storm_gap(random_); !Reap();) {
+      if (Now_Ms() - esc_ > options_.stall_ms) return Stall("not ended by Esc");
+      if (Now_Ms() >= next_storm) {
+        Signal(SIGTSTP, "TSTP");
+        Signal(SIGCONT, "CONT");
+        next_storm = Now_Ms() + storm_gap(random_);
+      }
+      if (e2e::Waiting_For_Key(Program())) {
+        Type("\x1b");
+        Note("Esc");
+        if (Wait_Ms(150)) break;
+      } else {
+        Wait_Ms(20);
+      }
+    }
+    return Ended();
+  }
+
+  // Ended with 0, or with the report of a file error, which stops the program at once: the keys
+  // may well have gone into another directory and chosen a file this user may not write.
+  Run_Result Ended() {
+    Drain(0);
+    const bool file_error =
+        output_.find("Runtime error " + std::to_string(status_) + " at ") != std::string::npos;
+    if (status_ != 0 && !file_error)
+      return Fail("exit status " + std::to_string(status_) + Output_Tail());
+    Run_Result ok;
+    ok.passed = true;
+    return ok;
+  }
+
+  std::string Output_Tail() const {
+    std::string tail = output_.substr(output_.size() > 4096 ? output_.size() - 4096 : 0);
+    for (char& c : tail)
+      if (c == '\x1b') c = '^';
+    return "\nlast output (Esc shown as ^):\n" + tail + "\n";
+  }
+
   Run_Result Fail(const std::string& why) {
     Run_Result r;
     r.report = "run " + std::to_string(id_) + Kind() + ": " + why + "\n" + log_;
@@ -396,16 +577,48 @@ class Run {
     return r;
   }
 
+  // A process as the kernel sees it: state, signals, the tracer, where each thread waits, the
+  // processor time it takes now, and gdb's backtrace of every thread.
+  static std::string Process_Report(pid_t pid, const std::string& what) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::string report = "== " + what + " " + std::to_string(pid) + "\n";
+    report += "stat: " + e2e::Read_File(proc + "/stat") + "\n";
+    report +=
+        Command_Output("grep -E '^(State|TracerPid|SigQ|SigPnd|ShdPnd|SigBlk|SigIgn|SigCgt):' " +
+                       proc + "/status");
+    report += "wchan: " + e2e::Read_File(proc + "/wchan") + "\n";
+    report += "syscall: " + e2e::Read_File(proc + "/syscall") + "\n";
+    report += "threads (state, wchan):\n" +
+              Command_Output("for t in " + proc +
+                             "/task/*; do echo \"  ${t##*/} $(cut -d' ' -f3 $t/stat 2>/dev/null) "
+                             "$(cat $t/wchan 2>/dev/null)\"; done");
+    const long before = e2e::Cpu_Ticks(pid);
+    Sleep_Ms(1000);
+    report += "clock ticks in 1 s: " + std::to_string(e2e::Cpu_Ticks(pid) - before) + "\n";
+    report += "kernel stack:\n" + e2e::Read_File(proc + "/stack") + "\n";
+    report += Command_Output("timeout 120 gdb -batch -nx -p " + std::to_string(pid) +
+                             " -ex 'info threads' -ex 'thread apply all bt' 2>&1");
+    return report;
+  }
+
+  static pid_t Tracer_Of(pid_t pid) {
+    std::istringstream s(
+        Command_Output("sed -n 's/^TracerPid:\\s*//p' /proc/" + std::to_string(pid) + "/status"));
+    pid_t tracer = 0;
+    s >> tracer;
+    return tracer;
+  }
+
   Run_Result Stall(const std::string& why) {
     std::string report = "STALL: " + why + "\n";
     pid_t pid = Program();
     if (pid > 0) {
-      const std::string proc = "/proc/" + std::to_string(pid);
-      report += "stat: " + e2e::Read_File(proc + "/stat") + "\n";
-      report += "wchan: " + e2e::Read_File(proc + "/wchan") + "\n";
-      report += "syscall: " + e2e::Read_File(proc + "/syscall") + "\n";
+      // The tracer first: gdb cannot attach to a process that is traced already.
+      const pid_t tracer = Tracer_Of(pid);
+      if (tracer > 0) report += Process_Report(tracer, "tracer of the program");
+      report += Process_Report(pid, "program");
       if (tmux_) {
-        std::istringstream stat(e2e::Read_File(proc + "/stat"));
+        std::istringstream stat(e2e::Read_File("/proc/" + std::to_string(pid) + "/stat"));
         std::string skip;
         pid_t parent = -1;
         stat >> skip >> skip >> skip >> parent;
@@ -415,15 +628,9 @@ class Run {
                   "\nsyscall: " + e2e::Read_File(server + "/syscall") +
                   "\nsignals: " + Command_Output("grep -E '^Sig|^Shd' " + server + "/status");
       }
-      report += "kernel stack:\n" + e2e::Read_File(proc + "/stack") + "\n";
-      report += Command_Output("timeout 120 gdb -batch -nx -p " + std::to_string(pid) +
-                               " -ex 'info threads' -ex 'thread apply all bt full' 2>&1");
     }
-    std::string tail = output_.substr(output_.size() > 4096 ? output_.size() - 4096 : 0);
-    for (char& c : tail)
-      if (c == '\x1b') c = '^';
-    report += "\nlast output (Esc shown as ^):\n" + tail + "\n";
-    Run_Result r = Fail(report);
+    Run_Result r = Fail(report + Output_Tail());
+    r.stalled = true;
     return r;
   }
 
@@ -438,6 +645,8 @@ class Run {
   bool ended_ = false;
   int status_ = -1;
   int64_t start_ = 0, esc_ = 0;
+  int64_t last_signal_ms_ = 0;
+  bool stopped_ = false;  // a stop was sent, and no continue since
   std::string output_, log_;
 };
 
@@ -453,26 +662,27 @@ int Worker(const Options& options, int worker) {
   signal(SIGTERM, Stop_Worker);
   signal(SIGINT, Stop_Worker);
   std::ofstream report(options.out + "/worker-" + std::to_string(worker) + ".txt");
-  int passed = 0, failed = 0;
+  int passed = 0, failed = 0, stalled = 0;
   for (int id = worker; id < options.runs; id += options.jobs) {
     Run_Result r = Run(options, id, random).Go();
     if (r.passed) {
       ++passed;
     } else {
       ++failed;
+      stalled += r.stalled;
       report << r.report << "\n----\n";
       report.flush();
       std::fprintf(stderr, "%s", r.report.c_str());
     }
   }
-  report << "passed " << passed << " failed " << failed << "\n";
+  report << "passed " << passed << " failed " << failed << " stalled " << stalled << "\n";
   return failed == 0 ? 0 : 1;
 }
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
-               "usage: exit_stress --binary PATH [--runs N] [--jobs N] [--load N] [--out DIR] "
-               "[--seed N] [--stall-ms N]\n");
+               "usage: exit_stress --binary PATH [--mix exit|keys] [--runs N] [--jobs N] "
+               "[--load N] [--out DIR] [--seed N] [--stall-ms N]\n");
   std::exit(64);
 }
 
@@ -486,6 +696,8 @@ int main(int argc, char** argv) {
     std::string v = argv[++i];
     if (a == "--binary")
       options.binary = v;
+    else if (a == "--mix" && (v == "exit" || v == "keys"))
+      options.keys = v == "keys";
     else if (a == "--runs")
       options.runs = std::stoi(v);
     else if (a == "--jobs")
@@ -502,6 +714,11 @@ int main(int argc, char** argv) {
       Usage();
   }
   if (options.binary.empty() || access(options.binary.c_str(), X_OK) != 0) Usage();
+  // The keys mix starts the program in a directory of its own.
+  if (char* whole = realpath(options.binary.c_str(), nullptr)) {
+    options.binary = whole;
+    std::free(whole);
+  }
   Command_Output("mkdir -p " + e2e::Shell_Quote(options.out));
   // For every tmux server of the runs: a dead pane stays, to be asked how it ended.
   std::ofstream(options.out + "/tmux.conf")
@@ -546,20 +763,24 @@ int main(int argc, char** argv) {
   for (pid_t p : spinners) kill(p, SIGKILL);
   for (pid_t p : spinners) waitpid(p, nullptr, 0);
 
-  int passed = 0, failed = 0;
+  int passed = 0, failed = 0, stalled = 0;
   for (int w = 0; w < options.jobs; ++w) {
     std::string text = e2e::Read_File(options.out + "/worker-" + std::to_string(w) + ".txt");
     size_t at = text.rfind("passed ");
-    int p = 0, f = 0;
+    int p = 0, f = 0, h = 0;
     if (at != std::string::npos &&
-        std::sscanf(text.c_str() + at, "passed %d failed %d", &p, &f) == 2) {
+        std::sscanf(text.c_str() + at, "passed %d failed %d stalled %d", &p, &f, &h) == 3) {
       passed += p;
       failed += f;
+      stalled += h;
     }
   }
+  const char* asan = std::getenv("ASAN_OPTIONS");
   std::printf(
-      "%d runs: %d passed, %d failed (%d workers reporting failures) in %.0f s; reports in %s\n",
-      passed + failed, passed, failed, failing_workers, (Now_Ms() - start) / 1000.0,
-      options.out.c_str());
+      "%s (%s mix%s%s): %d runs: %d passed, %d failed, %d of them stalled (%d workers reporting "
+      "failures) in %.0f s; reports in %s\n",
+      options.binary.c_str(), options.keys ? "keys" : "exit", asan ? ", ASAN_OPTIONS=" : "",
+      asan ? asan : "", passed + failed, passed, failed, stalled, failing_workers,
+      (Now_Ms() - start) / 1000.0, options.out.c_str());
   return failed == 0 && passed == options.runs ? 0 : 1;
 }

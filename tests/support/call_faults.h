@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/dos_detail.h"
+#include "platform/posix/dos_calls.h"
 
 namespace fake {
 

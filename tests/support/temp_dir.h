@@ -1,5 +1,5 @@
-// A fresh directory under /tmp for tests that go through the real file system; removed with
-// everything in it when the object goes.
+// A fresh directory under /tmp (the user's temporary folder on Windows) for tests that go
+// through the real file system; removed with everything in it when the object goes.
 #pragma once
 
 #include <string>

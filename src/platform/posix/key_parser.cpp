@@ -1,6 +1,5 @@
 #include "platform/posix/key_parser.h"
 
-#include <array>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -12,7 +11,7 @@ namespace {
 constexpr uint8_t Esc = 0x1B;
 
 // Modifier bits as the parser keeps them.
-constexpr unsigned Shift = 1, Alt = 2, Ctrl = 4;
+constexpr unsigned Shift = Pc_Shift, Alt = Pc_Alt, Ctrl = Pc_Ctrl;
 
 // The modifier parameter of xterm and kitty: 1 + bits (1 Shift, 2 Alt, 4 Ctrl, 8 Super, 32 Meta,
 // 64 Caps Lock, 128 Num Lock). Meta counts as Alt; Super and the locks change nothing on a PC.
@@ -26,74 +25,7 @@ unsigned Mods_From(long parameter) {
   return mods;
 }
 
-// ---- the keys with their own scan codes ----
-
-// clang-format off
-enum class Named : uint8_t {
-  None, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, Begin
-};
-// clang-format on
-
-// BIOS scan codes of a named key: alone (and with Shift), with Ctrl, with Alt. 0: the BIOS gives
-// nothing for that combination.
-struct Scans {
-  uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr Scans Scans_Of(Named k) {
-  switch (k) {
-    case Named::F11:
-      return {133, 135, 137, 139};
-    case Named::F12:
-      return {134, 136, 138, 140};
-    case Named::Home:
-      return {71, 71, 119, 151};
-    case Named::Up:
-      return {72, 72, 141, 152};
-    case Named::PgUp:
-      return {73, 73, 132, 153};
-    case Named::Left:
-      return {75, 75, 115, 155};
-    case Named::Right:
-      return {77, 77, 116, 157};
-    case Named::End:
-      return {79, 79, 117, 159};
-    case Named::Down:
-      return {80, 80, 145, 160};
-    case Named::PgDn:
-      return {81, 81, 118, 161};
-    case Named::Ins:
-      return {82, 82, 146, 162};
-    case Named::Del:
-      return {83, 83, 147, 163};
-    case Named::None:
-    case Named::Begin:
-      return {0, 0, 0, 0};  // the keypad centre gives no code
-    default: {
-      auto i = static_cast<uint8_t>(static_cast<int>(k) - static_cast<int>(Named::F1));
-      return {static_cast<uint8_t>(59 + i), static_cast<uint8_t>(84 + i),
-              static_cast<uint8_t>(94 + i), static_cast<uint8_t>(104 + i)};
-    }
-  }
-}
-
-// Scan codes of Alt with a printable ASCII character (letters in either case), 0 where none.
-constexpr std::array<uint8_t, 128> Alt_Scans = [] {
-  std::array<uint8_t, 128> t{};
-  auto row = [&t](const char* keys, int first) {
-    for (int i = 0; keys[i] != 0; ++i) {
-      auto c = static_cast<unsigned char>(keys[i]);
-      t[c] = static_cast<uint8_t>(first + i);
-      if (c >= 'a' && c <= 'z') t[c - 32] = t[c];
-    }
-  };
-  row("qwertyuiop[]", 16);
-  row("asdfghjkl;'`", 30);
-  row("\\zxcvbnm,./", 43);
-  row("1234567890-=", 120);
-  return t;
-}();
+using Named = Pc_Named;
 
 void Emit_Key(uint8_t ch, uint8_t scan, std::vector<Input_Event>& out) {
   Input_Event e;
@@ -102,11 +34,13 @@ void Emit_Key(uint8_t ch, uint8_t scan, std::vector<Input_Event>& out) {
   out.push_back(e);
 }
 
+void Emit(bool given, Pc_Key key, std::vector<Input_Event>& out) {
+  if (given) Emit_Key(key.ch, key.scan, out);
+}
+
 void Emit_Named(Named k, unsigned mods, std::vector<Input_Event>& out) {
-  Scans s = Scans_Of(k);
-  // The BIOS looks at Alt first, then Ctrl, then Shift.
-  uint8_t scan = (mods & Alt) ? s.alt : (mods & Ctrl) ? s.ctrl : (mods & Shift) ? s.shift : s.plain;
-  if (scan != 0) Emit_Key(0, scan, out);
+  Pc_Key key;
+  Emit(Pc_Named_Key(k, mods, key), key, out);
 }
 
 // kitty's codes for the keypad's navigation keys, which it reports as CSI u.
@@ -129,59 +63,9 @@ long Keypad_Character(long code) {
 void Emit_Character(long code, unsigned mods, std::vector<Input_Event>& out) {
   if (Named n = Named_Of_Code(code); n != Named::None) return Emit_Named(n, mods, out);
   code = Keypad_Character(code);
-  switch (code) {
-    case 27:
-      return (mods & Alt) ? Emit_Key(0, 1, out) : Emit_Key(27, 0, out);
-    case 13:
-    case 10:
-      if (code == 10 && mods == 0) return Emit_Key(10, 0, out);
-      return (mods & Alt) ? Emit_Key(0, 28, out) : Emit_Key((mods & Ctrl) ? 10 : 13, 0, out);
-    case 9:
-      if (mods & Alt) return Emit_Key(0, 165, out);
-      if (mods & Ctrl) return Emit_Key(0, 148, out);
-      return (mods & Shift) ? Emit_Key(0, 15, out) : Emit_Key(9, 0, out);
-    case 8:
-    case 127:
-      if (mods & Alt) return Emit_Key(0, 14, out);
-      return Emit_Key((mods & Ctrl) ? 127 : 8, 0, out);
-    case 0:
-      return Emit_Key(0, 3, out);  // Ctrl-@
-    default:
-      break;
-  }
   if (code < 0 || code > 0x10FFFF) return;
-  if (mods & Alt) {
-    if (code < 128 && Alt_Scans[code] != 0) Emit_Key(0, Alt_Scans[code], out);
-    return;
-  }
-  if (mods & Ctrl) {
-    if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z'))
-      return Emit_Key(static_cast<uint8_t>(code & 0x1F), 0, out);
-    switch (code) {
-      case '@':
-      case ' ':
-      case '2':
-        return Emit_Key(0, 3, out);
-      case '[':
-        return Emit_Key(27, 0, out);
-      case '\\':
-        return Emit_Key(28, 0, out);
-      case ']':
-        return Emit_Key(29, 0, out);
-      case '^':
-      case '6':
-        return Emit_Key(30, 0, out);
-      case '_':
-      case '-':
-        return Emit_Key(31, 0, out);
-      default:
-        return;
-    }
-  }
-  if ((mods & Shift) && code >= 'a' && code <= 'z') code -= 32;
-  if (code < 32) return Emit_Key(static_cast<uint8_t>(code), 0, out);
-  int b = Unicode_To_Cp437(static_cast<char32_t>(code));
-  if (b > 0) Emit_Key(static_cast<uint8_t>(b), 0, out);
+  Pc_Key key;
+  Emit(Pc_Character_Key(static_cast<char32_t>(code), mods, key), key, out);
 }
 
 // A byte with its eighth bit set by a terminal that sends Alt that way.

@@ -15,21 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard_buffer.h"
+#include "platform/pc_keys.h"
+#include "platform/virtual_mouse.h"
 
 namespace platform {
-
-// What the terminal said about its mouse. Cells are the terminal's own, 1-based.
-struct Mouse_Report {
-  enum Kind : uint8_t { Press, Release, Motion, Wheel_Up, Wheel_Down };
-  Kind kind = Motion;
-  // 0 left, 1 middle, 2 right; -1 on a release that does not say which. A motion report names
-  // the button held during the move, or -1 when none is down.
-  int button = 0;
-  int column = 1;
-  int row = 1;
-  friend bool operator==(const Mouse_Report&, const Mouse_Report&) = default;
-};
 
 struct Input_Event {
   // Paste_Begin and Paste_End enclose the keys of one paste.

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "platform/keyboard_buffer.h"
+#include "platform/pc_video.h"
 #include "platform/posix/key_parser.h"
-#include "platform/posix/terminal_mouse.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminal_signals.h"
+#include "platform/virtual_mouse.h"
 
 namespace platform {
 namespace {
@@ -39,7 +40,6 @@ std::string Leave_Modes(const Output_Caps& caps) {
          "\x1b[?25h" + "\x1b[?1049l";
 }
 
-constexpr int Screen_Rows_Shown = 25;
 // Keys taken in but not read: beyond this many the terminal is read no further until the program
 // has caught up, so that a paste of any size waits in the host's queue rather than in memory.
 constexpr size_t Keys_Held_Most = 1 << 16;
@@ -77,10 +77,11 @@ class Terminal;
 Terminal* exit_terminal = nullptr;  // restored by the exit handler when the program just exits
 void Restore_At_Exit();
 
-class Terminal final : public Console {
+class Terminal final : public Pc_Video {
  public:
   Terminal(int in, int out, const termios& saved, const Output_Caps& caps, bool signals)
-      : in_(in),
+      : Pc_Video(caps.colours == Output_Caps::Mono ? Mode_Mono_80x25 : Mode_Colour_80x25),
+        in_(in),
         out_(out),
         saved_(saved),
         caps_(caps),
@@ -88,10 +89,7 @@ class Terminal final : public Console {
         leave_(Leave_Modes(caps)),
         writer_(caps),
         sink_(out),
-        parser_(caps.utf8),
-        mode_(caps.colours == Output_Caps::Mono ? Mode_Mono_80x25 : Mode_Colour_80x25) {
-    Clear_Memory();
-  }
+        parser_(caps.utf8) {}
 
   ~Terminal() override {
     Restore();
@@ -114,32 +112,7 @@ class Terminal final : public Console {
   }
 
   // --- video ---
-  int Video_Mode() override { return mode_; }
-  void Set_Video_Mode(int mode) override {
-    mode_ = mode;
-    Clear_Memory();
-  }
-  int Text_Rows() override { return Screen_Rows_Shown; }
-  Cell* Video_Memory() override { return memory_; }
   void Flush_Video() override { Flush(); }
-
-  // --- cursor ---
-  void Set_Cursor_Pos(int column, int row) override {
-    column_ = column;
-    row_ = row;
-  }
-  void Get_Cursor_Pos(int& column, int& row) override {
-    column = column_;
-    row = row_;
-  }
-  void Set_Cursor_Shape(int first, int last) override {
-    first_ = first;
-    last_ = last;
-  }
-  void Get_Cursor_Shape(int& first, int& last) override {
-    first = first_;
-    last = last_;
-  }
 
   // --- keyboard ---
   bool Key_Available() override {
@@ -209,15 +182,6 @@ class Terminal final : public Console {
  private:
   bool Key_Waiting() const { return keyboard_.Waiting(); }
 
-  void Clear_Memory() {
-    for (Cell& c : memory_) c = Cell{' ', 7};
-    column_ = row_ = 1;
-    if (mode_ == Mode_Mono_80x25)
-      first_ = 12, last_ = 13;
-    else
-      first_ = 6, last_ = 7;
-  }
-
   void Set_Raw() {
     // Keys as they come, 8 bits, no echo, no output processing, and no signal characters: the
     // driver would turn a Ctrl-C inside a paste into SIGINT before we could see that it was
@@ -263,7 +227,7 @@ class Terminal final : public Console {
       rows_ = ws.ws_row;
     } else {
       columns_ = Screen_Columns;
-      rows_ = Screen_Rows_Shown;
+      rows_ = Rows;
     }
     writer_.Set_Size(columns_, rows_);
     // Smaller than the screen, the terminal shows the size notice: nothing may act behind it.
@@ -421,11 +385,7 @@ class Terminal final : public Console {
   bool entered_ = false;
   bool bell_ = false;
   bool sounding_ = false;
-  int columns_ = Screen_Columns, rows_ = Screen_Rows_Shown;
-
-  Cell memory_[Max_Screen_Rows * Screen_Columns];
-  int mode_;
-  int column_ = 1, row_ = 1, first_ = 6, last_ = 7;
+  int columns_ = Screen_Columns, rows_ = Rows;
 };
 
 void Restore_At_Exit() {

@@ -61,18 +61,6 @@ std::string Number(int n) {
 
 }  // namespace
 
-Cursor_Look Cursor_Look_Of(int first, int last) {
-  if (first > last || (first & 0x20) != 0) return Cursor_Look::Hidden;
-  int height = last > 7 ? 14 : 8;
-  first = std::max(first, 0);
-  last = std::min(last, height - 1);
-  int lines = last - first + 1;
-  if (lines <= 0) return Cursor_Look::Hidden;
-  if (lines * 4 <= height) return Cursor_Look::Underline;
-  if (lines + 1 >= height) return Cursor_Look::Block;
-  return Cursor_Look::Half;
-}
-
 Frame_Writer::Frame_Writer(const Output_Caps& caps) : caps_(caps) {
   for (int b = 0; b < 256; ++b) {
     Glyph& g = glyphs_[b];
@@ -117,11 +105,7 @@ void Frame_Writer::Invalidate() {
 }
 
 std::string Frame_Writer::Size_Notice(int columns, int rows, int screen_rows) {
-  std::string needed = "80x" + Number(screen_rows), now = Number(columns) + "x" + Number(rows);
-  std::string text = "Please enlarge the terminal to " + needed + " (now " + now + ").";
-  if (static_cast<int>(text.size()) > columns) text = "Need " + needed + " (now " + now + ")";
-  if (static_cast<int>(text.size()) > columns) text.resize(std::max(columns, 0));
-  return text;
+  return platform::Size_Notice(columns, rows, screen_rows);
 }
 
 Frame_Writer::Pen Frame_Writer::Pen_Of(uint8_t attr) const {

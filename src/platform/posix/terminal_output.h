@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/host_screen.h"
 
 namespace platform {
 
@@ -40,13 +41,6 @@ class Output_Sink {
   virtual ~Output_Sink() = default;
   virtual void Write(std::string_view bytes) = 0;
 };
-
-// The cursor shapes a terminal can give: DOS's scan lines are mapped onto these.
-enum class Cursor_Look : uint8_t { Hidden, Underline, Half, Block };
-
-// A cursor of scan lines first..last. The cell is 8 lines high (colour adapter) unless a line
-// above 7 is named (monochrome, 14 lines). first > last, or bit 5 of first, hides it as on the PC.
-Cursor_Look Cursor_Look_Of(int first, int last);
 
 struct Frame_Cursor {
   int column = 1;  // 1-based on the text screen

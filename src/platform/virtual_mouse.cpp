@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_mouse.h"
+#include "platform/virtual_mouse.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The mouse driver behind a terminal, where a report can go missing: coming back to the terminal
 // (after a stop or a change of size) forgets the buttons and where the terminal's pointer was.
-#include "platform/posix/terminal_mouse.h"
+#include "platform/virtual_mouse.h"
 
 #include <gtest/gtest.h>
 

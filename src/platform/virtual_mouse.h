@@ -1,19 +1,31 @@
-// The mouse driver behind a terminal: a pointer of its own in pixels, moved by what the terminal
-// reports.
+// The mouse driver behind a terminal or a console window: a pointer of its own in pixels, moved by
+// what the host reports.
 //
-// The terminal reports cells; the program's pointer lives in pixels, 8 to a cell, and only moves
+// The host reports cells; the program's pointer lives in pixels, 8 to a cell, and only moves
 // by the motion reported (8 pixels a cell), so the program may put it where it likes
 // (Set_Pos) without the user's hand having to follow. A wheel notch moves the pointer 3 cells up
 // or down, which a reader that recentres the pointer after each step sees as one step; notches
 // that came together are handed out one per Read so that none is lost.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 
 #include "platform/console.h"
-#include "platform/posix/key_parser.h"
 
 namespace platform {
+
+// What the host said about its mouse. Cells are the host's own, 1-based.
+struct Mouse_Report {
+  enum Kind : uint8_t { Press, Release, Motion, Wheel_Up, Wheel_Down };
+  Kind kind = Motion;
+  // 0 left, 1 middle, 2 right; -1 on a release that does not say which. A motion report names
+  // the button held during the move, or -1 when none is down.
+  int button = 0;
+  int column = 1;
+  int row = 1;
+  friend bool operator==(const Mouse_Report&, const Mouse_Report&) = default;
+};
 
 class Virtual_Mouse {
  public:

@@ -1,0 +1,188 @@
+#include "cli/command_table.h"
+
+#include <algorithm>
+
+#include "cli/commands.h"
+
+namespace {
+
+constexpr OptionRow Option_Rows[] = {
+    {Option::Json, "--json", "", "", "",
+     "one JSON line per file named; a failure's is\n"
+     "{\"file\":F,\"error\":{\"status\":N,\"message\":M,\"step\":S}}"},
+    {Option::Dry_Run, "--dry-run", "", "", "", "print what would change; open nothing for writing"},
+    {Option::Backup, "--backup", "", "", "",
+     "first keep the old bytes as FILE~ (an old FILE~ is replaced)"},
+    {Option::Prestige, "--prestige", "", "LIST", "P1,P2,P3,P4",
+     "the prestige modifiers of players 1-4, 0-65000 each\n(default: as in the file)"},
+    {Option::Start_Player, "--start-player", "", "N", "N",
+     "the player who moves next, 1-4 (default 1, which also sets\nthe turn back by one)"},
+    {Option::Turn, "--turn", "", "N", "N", "the turn, 1-99 (default: as in the file)"},
+    {Option::Help, "--help", "-h", "", "", "this text"},
+    {Option::Version, "--version", "-V", "", "", "the version"},
+};
+
+constexpr Option Show_Options[] = {Option::Json};
+constexpr Option Operation_Options[] = {Option::Dry_Run, Option::Backup, Option::Json};
+constexpr Option Make_Eml_Options[] = {Option::Dry_Run,  Option::Backup,       Option::Json,
+                                       Option::Prestige, Option::Start_Player, Option::Turn};
+
+constexpr CommandRow Command_Rows[] = {
+    {"show", CommandKind::Show, Show_Options, true, false, FileKinds::By_Name,
+     "what a scenario (.scn) or e-mail game (.eml) holds: its title,\n"
+     "the players by nation and side, the four numbers and, for an\n"
+     "e-mail game, the turn; the file is only read",
+     Run_Show},
+    {"prepare", CommandKind::Prepare, Operation_Options, false, false, FileKinds::Scenario,
+     "a 3 or 4 player scenario becomes a 2 player one for play by\n"
+     "e-mail (F1); prints the four numbers to remember",
+     Run_Prepare},
+    {"restore", CommandKind::Restore, Operation_Options, false, true, FileKinds::Scenario,
+     "the four numbers back into a prepared scenario (F2)", Run_Restore},
+    {"make-eml", CommandKind::Make_Eml, Make_Eml_Options, false, true, FileKinds::Email_Game,
+     "the four numbers into the saved e-mail game, which then has\n"
+     "players 3 and 4 again, with the prestige modifiers, the start\n"
+     "player and the turn (F3)",
+     Run_Make_Eml},
+};
+
+// The exit statuses as --help lists them.
+struct Exit_Row {
+  std::vector<int> codes;
+  std::string_view help;
+};
+std::vector<Exit_Row> Exit_Rows() {
+  using namespace platform;
+  return {
+      {{Exit_Done}, "done"},
+      {{Exit_Usage}, "usage error"},
+      {{Exit_Refused},
+       "refused: too few or too many players, or a value out of its range;\nnothing written"},
+      {{Dos_File_Not_Found, Dos_Path_Not_Found, Dos_Too_Many_Open_Files, Dos_Access_Denied,
+        Dos_Write_Fault, Dos_Read_Fault, Dos_Short_Read, Dos_Short_Write},
+       "a file error: file not found, path not found, too many open files,\n"
+       "access denied (also a read-only file, a directory), write fault,\n"
+       "read fault, file too short, disk full"},
+      {{Dos_Sharing_Violation}, "changed by another program since it was read; nothing written"},
+      {{Dos_Lock_Violation}, "locked by another program's save for 5 seconds; nothing written"},
+      {{Exit_Output_Failed}, "the report could not be written to standard output; nothing written"},
+  };
+}
+
+// `label` in a column `width` wide from column `indent`, then the help's lines, the later ones
+// under the first; a label too wide for its column has the help on the lines below.
+std::string Listed(int indent, int width, std::string_view label, std::string_view help) {
+  const std::string margin(static_cast<size_t>(indent + width), ' ');
+  std::string out = std::string(static_cast<size_t>(indent), ' ') + std::string(label);
+  if (static_cast<int>(label.size()) < width - 1) {
+    out.append(static_cast<size_t>(width) - label.size(), ' ');
+  } else {
+    out += "\n" + margin;
+  }
+  for (char c : help) {
+    out += c;
+    if (c == '\n') out += margin;
+  }
+  return out + "\n";
+}
+
+// A command's form. From column `indent` > 0 (--help), an option that would pass column 80
+// begins a new line under the first; the arguments stay together, on a line of their own when
+// they would pass it.
+std::string Form_Of(const CommandRow& command, size_t indent) {
+  std::string form = "korvelin " + std::string(command.name);
+  const size_t hang = indent + form.size() + 1;
+  size_t column = indent + form.size();
+  for (Option o : command.options) {
+    const OptionRow& row = Row_Of(o);
+    std::string option = "[" + std::string(row.name);
+    if (!row.synopsis.empty()) option += " " + std::string(row.synopsis);
+    option += "]";
+    if (indent > 0 && column + 1 + option.size() > 80) {
+      form += "\n" + std::string(hang, ' ');
+      column = hang;
+    } else {
+      form += " ";
+      ++column;
+    }
+    form += option;
+    column += option.size();
+  }
+  const std::string arguments = Arguments_Of(command);
+  if (indent > 0 && column + 1 + arguments.size() > 80)
+    return form + "\n" + std::string(hang, ' ') + arguments;
+  return form + " " + arguments;
+}
+
+std::string Global_Form() {
+  std::string form = "korvelin ";
+  for (Option o : Global_Options) {
+    const OptionRow& row = Row_Of(o);
+    if (form.back() != ' ') form += "|";
+    form += std::string(row.short_name) + "|" + std::string(row.name);
+  }
+  return form;
+}
+
+}  // namespace
+
+std::span<const OptionRow> Options() {
+  return Option_Rows;
+}
+
+const OptionRow& Row_Of(Option option) {
+  return *std::find_if(std::begin(Option_Rows), std::end(Option_Rows),
+                       [&](const OptionRow& r) { return r.option == option; });
+}
+
+std::span<const CommandRow> Commands() {
+  return Command_Rows;
+}
+
+bool Takes(const CommandRow& command, Option option) {
+  return std::find(command.options.begin(), command.options.end(), option) != command.options.end();
+}
+
+std::string Arguments_Of(const CommandRow& command) {
+  if (command.many_files) return "FILE...";
+  std::string arguments = "FILE";
+  if (command.takes_numbers)
+    for (std::string_view n : Number_Names) arguments += " " + std::string(n);
+  return arguments;
+}
+
+std::vector<std::string> Synopsis() {
+  std::vector<std::string> forms = {"korvelin"};
+  for (const CommandRow& c : Command_Rows) forms.push_back(Form_Of(c, 0));
+  forms.push_back(Global_Form());
+  return forms;
+}
+
+std::string Usage_Text() {
+  std::string text =
+      "Usage: korvelin                      the full-screen program, in a terminal\n";
+  for (const CommandRow& c : Command_Rows) text += "       " + Form_Of(c, 7) + "\n";
+  text += "\nCommands:\n";
+  for (const CommandRow& c : Command_Rows) text += Listed(2, 10, c.name, c.help);
+  text +=
+      "\nThe four numbers: code and flag of player 3, code and flag of player 4\n"
+      "(codes 0-31, the stock game's nations; flags 0 Axis, 1 Allied).\n\nOptions:\n";
+  for (const OptionRow& o : Option_Rows) {
+    std::string label = o.short_name.empty() ? "" : std::string(o.short_name) + ", ";
+    label += o.name;
+    if (!o.value.empty()) label += " " + std::string(o.value);
+    text += Listed(2, 18, label, o.help);
+  }
+  text += "\nExit status:\n";
+  for (const Exit_Row& e : Exit_Rows()) {
+    std::string codes;
+    for (int code : e.codes) codes += (codes.empty() ? "" : ", ") + std::to_string(code);
+    text += Listed(2, 6, codes, e.help);
+  }
+  return text +
+         "\nshow goes on past a file it cannot show, with one line for it; its status is\n"
+         "then the first failure's. A file named - is refused: standard input is not\n"
+         "supported.\n"
+         "\nA save is all or nothing: the file holds either every old byte or the whole new\n"
+         "result, which is on the disk when the status is 0.\n";
+}

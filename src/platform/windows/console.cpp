@@ -1,0 +1,465 @@
+#include "platform/windows/console.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/host.h"
+#include "platform/host_screen.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/pc_video.h"
+#include "platform/virtual_mouse.h"
+#include "platform/windows/console_input.h"
+#include "platform/windows/signal_hold.h"
+
+namespace platform {
+namespace {
+
+// Outside the 80 x 25 screen and behind the size notice: the console's own grey on black.
+constexpr WORD Blank_Attr = 7;
+// What Windows gives a program that Ctrl-C, Ctrl-Break or closing its window ended.
+constexpr UINT Control_Exit_Code = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+// Keys taken in but not read: beyond this many the console is read no further until the program
+// has caught up.
+constexpr size_t Keys_Held_Most = 1 << 16;
+// The console's bell, for input dropped behind the size notice.
+constexpr int Bell_Hertz = 800, Bell_Ms = 100;
+
+class Windows_Console;
+Windows_Console* exit_console = nullptr;  // the console the control handler and exit() restore
+void Restore_At_Exit();
+BOOL WINAPI On_Control(DWORD type);
+LONG WINAPI On_Fault(EXCEPTION_POINTERS* info);
+LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
+
+ULONGLONG Now_Ms() {
+  return GetTickCount64();
+}
+
+// The speaker: Beep blocks for the tone's length, so it sounds on a thread of its own while the
+// program goes on; a tone asked for while one sounds is not queued.
+std::atomic<bool> beeping{false};
+
+DWORD WINAPI Beep_Thread(void* parameter) {
+  auto packed = reinterpret_cast<uintptr_t>(parameter);
+  Beep(static_cast<DWORD>(packed >> 16), static_cast<DWORD>(packed & 0xFFFF));
+  beeping = false;
+  return 0;
+}
+
+void Start_Tone(int hertz, int milliseconds) {
+  if (hertz < 37 || hertz > 32767 || beeping.exchange(true)) return;  // Beep's own range
+  auto packed = (static_cast<uintptr_t>(hertz) << 16) |
+                static_cast<uintptr_t>(std::clamp(milliseconds, 1, 0xFFFF));
+  HANDLE thread =
+      CreateThread(nullptr, 0, Beep_Thread, reinterpret_cast<void*>(packed), 0, nullptr);
+  if (thread == nullptr)
+    beeping = false;
+  else
+    CloseHandle(thread);
+}
+
+class Windows_Console final : public Pc_Video {
+ public:
+  Windows_Console(HANDLE in, HANDLE user_out, bool control)
+      : Pc_Video(Mode_Colour_80x25), in_(in), user_out_(user_out), control_(control) {}
+
+  ~Windows_Console() override {
+    Restore();
+    if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);  // a start that failed
+    if (user_out_ != INVALID_HANDLE_VALUE) CloseHandle(user_out_);
+    if (exit_console == this) exit_console = nullptr;
+  }
+
+  bool Start(std::string& why) {
+    if (!GetConsoleMode(in_, &saved_in_mode_)) {
+      why = "a console is needed, but standard input is not one";
+      return false;
+    }
+    screen_ =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (screen_ == INVALID_HANDLE_VALUE) {
+      why = "cannot make a screen buffer in the console";
+      return false;
+    }
+    saved_title_.resize(1024);
+    saved_title_.resize(GetConsoleTitleW(saved_title_.data(), 1024));
+    if (control_) {
+      exit_console = this;
+      SetConsoleCtrlHandler(On_Control, TRUE);
+      static const bool registered = std::atexit(Restore_At_Exit) == 0;
+      (void)registered;
+      previous_filter = SetUnhandledExceptionFilter(On_Fault);
+    }
+    // Keys as key events (Ctrl-C too: it is read as a key), the mouse, size changes; no quick
+    // edit, whose selection would take the mouse.
+    SetConsoleMode(in_, ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS);
+    SetConsoleActiveScreenBuffer(screen_);
+    SetConsoleTitleW(L"KORVELIN");
+    entered_ = true;
+    mouse_.Reset(Text_Rows());
+    Read_Size();
+    return true;
+  }
+
+  // --- video ---
+  void Flush_Video() override { Flush(); }
+
+  // --- keyboard ---
+  bool Key_Available() override {
+    if (!Key_Waiting()) Pump(0);
+    return Key_Waiting();
+  }
+  int Read_Key() override {
+    if (!Key_Waiting()) {
+      Flush();  // only a read that has to wait shows the screen: a burst of keys draws once
+      while (!Key_Waiting()) Pump(INFINITE);
+    }
+    return keyboard_.Read();
+  }
+  void Wait_Input() override {
+    Flush();
+    while (!Key_Waiting() && !mouse_.Wake_Pending()) Pump(INFINITE);
+    mouse_.Take_Wake();
+  }
+
+  // --- mouse ---
+  bool Mouse_Reset() override {
+    mouse_.Reset(Text_Rows());
+    return true;
+  }
+  Mouse_State Mouse_Read() override { return mouse_.Read(); }
+  int Mouse_Presses(int button) override { return mouse_.Presses(button); }
+  void Mouse_Set_Pos(int x, int y) override { mouse_.Set_Pos(x, y); }
+
+  // --- speaker and timer ---
+  void Sound(int hertz) override {
+    if (hertz <= 0) return;
+    tone_hertz_ = hertz;
+    tone_due_ = true;  // sounded with the next frame, for as long as the delay after it asks
+    sounding_ = true;
+  }
+  void No_Sound() override { sounding_ = false; }
+  // As on the terminal: a delay while a tone sounds ends as soon as a key waits, so a burst of
+  // refused keys (a paste) sounds once and costs no time.
+  void Delay(int milliseconds) override {
+    if (sounding_ && Key_Available()) return;
+    if (sounding_) tone_length_ = milliseconds;
+    Flush();
+    ULONGLONG end = Now_Ms() + static_cast<ULONGLONG>(std::max(milliseconds, 0));
+    for (ULONGLONG now; (now = Now_Ms()) < end;) {
+      Pump(static_cast<DWORD>(end - now));
+      if (sounding_ && Key_Waiting()) break;
+    }
+  }
+
+  // --- leaving ---
+  void Restore() override {
+    if (!Give_Back()) return;
+    CloseHandle(screen_);
+    CloseHandle(user_out_);
+    screen_ = user_out_ = INVALID_HANDLE_VALUE;
+    // From here on Ctrl-C and closing the window end the program as they end any other.
+    if (control_) SetConsoleCtrlHandler(On_Control, FALSE);
+  }
+  [[noreturn]] void Exit(int code) override {
+    Restore();
+    std::exit(code);
+  }
+
+  // The user's screen buffer, input mode and title back, once, from whichever thread comes
+  // first (the program's, the control handler's, a fault's); false when that was done already.
+  // The handles stay open: another thread may be using them, and the process ends next.
+  bool Give_Back() {
+    if (!entered_.exchange(false)) return false;
+    SetConsoleActiveScreenBuffer(user_out_);
+    SetConsoleMode(in_, saved_in_mode_ | ENABLE_EXTENDED_FLAGS);  // quick edit as it was
+    SetConsoleTitleW(saved_title_.c_str());
+    return true;
+  }
+
+ private:
+  bool Key_Waiting() const { return keyboard_.Waiting(); }
+
+  // The window's size in cells and where it lies in the buffer. The buffer is made as large as
+  // the window, so that nothing scrolls; where the console refuses, the window is drawn in.
+  void Read_Size() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(screen_, &info)) return;
+    int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    if (info.dwSize.X != columns || info.dwSize.Y != rows) {
+      if (SetConsoleScreenBufferSize(screen_,
+                                     {static_cast<SHORT>(columns), static_cast<SHORT>(rows)}) &&
+          GetConsoleScreenBufferInfo(screen_, &info)) {
+        columns = info.srWindow.Right - info.srWindow.Left + 1;
+        rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+      }
+    }
+    if (columns != columns_ || rows != rows_ || info.srWindow.Left != window_left_ ||
+        info.srWindow.Top != window_top_) {
+      columns_ = columns;
+      rows_ = rows;
+      window_left_ = info.srWindow.Left;
+      window_top_ = info.srWindow.Top;
+      buffer_columns_ = info.dwSize.X;
+      buffer_rows_ = info.dwSize.Y;
+      valid_ = false;
+      mouse_.Resume();
+    }
+    // Smaller than the screen, the window shows the size notice: nothing may act behind it.
+    const bool seen = !Too_Small();
+    if (!seen && keyboard_.Seen()) mouse_.Drop_Pending();
+    keyboard_.Set_Seen(seen, static_cast<int64_t>(Now_Ms()));
+  }
+
+  bool Too_Small() const { return columns_ < Screen_Columns || rows_ < Rows; }
+
+  // Where the screen's first cell stands in the buffer.
+  int Left() const { return window_left_ + std::max(0, (columns_ - Screen_Columns) / 2); }
+  int Top() const { return window_top_ + std::max(0, (rows_ - Rows) / 2); }
+
+  void Clear_Buffer() {
+    DWORD done;
+    DWORD cells = static_cast<DWORD>(buffer_columns_) * static_cast<DWORD>(buffer_rows_);
+    FillConsoleOutputCharacterW(screen_, L' ', cells, {0, 0}, &done);
+    FillConsoleOutputAttribute(screen_, Blank_Attr, cells, {0, 0}, &done);
+  }
+
+  void Put_Cursor(bool visible, int x, int y, int percent) {
+    if (visible && (x != cursor_x_ || y != cursor_y_)) {
+      SetConsoleCursorPosition(screen_, {static_cast<SHORT>(x), static_cast<SHORT>(y)});
+      cursor_x_ = x;
+      cursor_y_ = y;
+    }
+    if (visible == (cursor_shown_ == 1) && (!visible || percent == cursor_percent_)) return;
+    if (visible) cursor_percent_ = percent;
+    CONSOLE_CURSOR_INFO info{static_cast<DWORD>(cursor_percent_), visible ? TRUE : FALSE};
+    SetConsoleCursorInfo(screen_, &info);
+    cursor_shown_ = visible ? 1 : 0;
+  }
+
+  void Draw_Notice() {
+    Clear_Buffer();
+    std::string text = Size_Notice(columns_, rows_, Text_Rows());
+    std::wstring wide(text.begin(), text.end());
+    DWORD done;
+    COORD at{static_cast<SHORT>(window_left_ +
+                                std::max(0, (columns_ - static_cast<int>(wide.size())) / 2)),
+             static_cast<SHORT>(window_top_ + rows_ / 2)};
+    WriteConsoleOutputCharacterW(screen_, wide.data(), static_cast<DWORD>(wide.size()), at, &done);
+    Put_Cursor(false, 0, 0, 0);
+    notice_ = true;
+    valid_ = true;
+  }
+
+  // Brings the console window up to date with video memory: only the changed run of each row
+  // is written, the cursor and its shape only when they changed.
+  void Flush() {
+    if (!entered_) return;
+    Read_Size();
+    if (tone_due_) {
+      Start_Tone(tone_hertz_, tone_length_);
+      tone_due_ = false;
+    }
+    if (Too_Small()) {
+      if (!valid_ || !notice_) Draw_Notice();
+      return;
+    }
+    const int rows = Text_Rows();
+    const bool full = !valid_ || notice_;
+    if (full) {
+      Clear_Buffer();
+      notice_ = false;
+      valid_ = true;
+    }
+    CHAR_INFO line[Screen_Columns];
+    for (int r = 0; r < rows; ++r) {
+      const Cell* now = memory_ + r * Screen_Columns;
+      Cell* seen = shown_ + r * Screen_Columns;
+      int first = 0, last = Screen_Columns - 1;
+      if (!full) {
+        while (first < Screen_Columns && now[first] == seen[first]) ++first;
+        if (first == Screen_Columns) continue;
+        while (now[last] == seen[last]) --last;
+      }
+      for (int c = first; c <= last; ++c) {
+        line[c].Char.UnicodeChar = static_cast<WCHAR>(Cp437_To_Unicode[now[c].ch]);
+        // Bit 7 is blink on the PC, shown steady: to the console it would be a bright background.
+        line[c].Attributes = static_cast<WORD>(now[c].attr & 0x7F);
+        seen[c] = now[c];
+      }
+      SMALL_RECT to{static_cast<SHORT>(Left() + first), static_cast<SHORT>(Top() + r),
+                    static_cast<SHORT>(Left() + last), static_cast<SHORT>(Top() + r)};
+      WriteConsoleOutputW(screen_, line + first, {static_cast<SHORT>(last - first + 1), 1}, {0, 0},
+                          &to);
+    }
+    int percent = Cursor_Percent(first_, last_);
+    bool visible =
+        percent > 0 && column_ >= 1 && column_ <= Screen_Columns && row_ >= 1 && row_ <= rows;
+    Put_Cursor(visible, Left() + column_ - 1, Top() + row_ - 1, percent);
+  }
+
+  // One wait of at most timeout_ms for input; what came is taken in. (Ctrl-C, Ctrl-Break and a
+  // closing window come to On_Control, on a thread of their own.) With enough keys waiting the
+  // console is left unread, so that a paste of any size waits in the console's own queue rather
+  // than in memory.
+  void Pump(DWORD timeout_ms) {
+    if (keyboard_.Size() >= Keys_Held_Most) {
+      Sleep(timeout_ms);  // only a delay waits with the keyboard full
+      return;
+    }
+    if (WaitForSingleObject(in_, timeout_ms) != WAIT_OBJECT_0) return;
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(in_, &waiting) || waiting == 0) return;
+    INPUT_RECORD records[128];
+    DWORD got = 0;
+    if (!ReadConsoleInputW(in_, records, std::min<DWORD>(waiting, 128), &got))
+      Die_By_Control();  // the console went away
+    Read_Size();
+    for (DWORD i = 0; i < got; ++i) Take(records[i]);
+    Ring_For_Dropped();
+  }
+
+  void Take(const INPUT_RECORD& record) {
+    const auto now = static_cast<int64_t>(Now_Ms());
+    switch (record.EventType) {
+      case KEY_EVENT: {
+        const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+        Pc_Key key;
+        if (!Pc_Key_Of(k, key)) return;
+        // Ctrl-C is read as a key (so a save under way is never cut), and does what it does to
+        // any console program.
+        if (key == Pc_Key{3, 0}) Die_By_Control();
+        mouse_.Forget_Buttons();
+        for (WORD n = std::max<WORD>(k.wRepeatCount, 1); n > 0; --n) keyboard_.Put(key, now);
+        return;
+      }
+      case MOUSE_EVENT: {
+        const MOUSE_EVENT_RECORD& m = record.Event.MouseEvent;
+        reports_.clear();
+        Mouse_Reports_Of(m, mouse_buttons_, m.dwMousePosition.X - window_left_ + 1,
+                         m.dwMousePosition.Y - window_top_ + 1, reports_);
+        int left = std::max(0, (columns_ - Screen_Columns) / 2);
+        int top = std::max(0, (rows_ - Rows) / 2);
+        for (const Mouse_Report& r : reports_) {
+          if (!keyboard_.Let_Mouse(r.kind != Mouse_Report::Motion, now)) continue;
+          mouse_.Apply(r, std::clamp(r.column - left, 1, Screen_Columns),
+                       std::clamp(r.row - top, 1, Rows));
+        }
+        return;
+      }
+      case WINDOW_BUFFER_SIZE_EVENT:
+        Read_Size();
+        Flush();
+        return;
+      default:
+        return;  // focus and menu events
+    }
+  }
+
+  // Input dropped behind the size notice: the bell, once a burst.
+  void Ring_For_Dropped() {
+    if (keyboard_.Take_Bell()) Start_Tone(Bell_Hertz, Bell_Ms);
+  }
+
+  // Ctrl-C read as a key: the program is between operations, no save is under way.
+  [[noreturn]] void Die_By_Control() {
+    Restore();
+    ExitProcess(Control_Exit_Code);
+  }
+
+  HANDLE in_, user_out_;
+  HANDLE screen_ = INVALID_HANDLE_VALUE;
+  bool control_;
+  DWORD saved_in_mode_ = 0;
+  std::wstring saved_title_;
+  std::atomic<bool> entered_{false};
+
+  int columns_ = Screen_Columns, rows_ = Rows;
+  int window_left_ = 0, window_top_ = 0;
+  int buffer_columns_ = Screen_Columns, buffer_rows_ = Rows;
+  bool valid_ = false;   // shown_ is what the window shows
+  bool notice_ = false;  // the size notice is up instead of the screen
+  Cell shown_[Max_Screen_Rows * Screen_Columns];
+  int cursor_shown_ = -1;    // the cursor is shown (1), hidden (0), not known (-1)
+  int cursor_percent_ = 25;  // its size, as last set
+  int cursor_x_ = -1, cursor_y_ = -1;
+
+  Virtual_Mouse mouse_;
+  DWORD mouse_buttons_ = 0;  // the console's buttons as the last mouse event left them
+  std::vector<Mouse_Report> reports_;
+  Keyboard_Buffer keyboard_;
+
+  int tone_hertz_ = 0, tone_length_ = 100;
+  bool tone_due_ = false, sounding_ = false;
+};
+
+void Restore_At_Exit() {
+  if (exit_console != nullptr) exit_console->Restore();
+}
+
+// Ctrl-C and Ctrl-Break (sent to the console rather than typed), closing the window, logging off
+// and shutting down end the program as SIGINT and SIGHUP end it on a terminal. The handler runs on
+// a thread of its own, whatever the program is doing: it waits until no game file is being
+// written (a save under way completes, and none begins after), gives the user's console back and
+// ends the process. Windows allows a closing window some seconds for this.
+BOOL WINAPI On_Control(DWORD type) {
+  switch (type) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      break;
+    default:
+      return FALSE;
+  }
+  End_After_Holds();
+  if (exit_console != nullptr) exit_console->Give_Back();
+  ExitProcess(Control_Exit_Code);
+}
+
+LONG WINAPI On_Fault(EXCEPTION_POINTERS* info) {
+  if (exit_console != nullptr) exit_console->Give_Back();
+  return previous_filter != nullptr ? previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+std::unique_ptr<Console> Open_Console_Window(bool handle_control, std::string& why) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode;
+  if (in == INVALID_HANDLE_VALUE || in == nullptr || !GetConsoleMode(in, &mode)) {
+    why = "a console is needed, but standard input is not one";
+    return nullptr;
+  }
+  // The buffer the window shows now is the user's, to be shown again when the program ends.
+  HANDLE user = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (user == INVALID_HANDLE_VALUE) {
+    why = "cannot reach the console's screen";
+    return nullptr;
+  }
+  auto console = std::make_unique<Windows_Console>(in, user, handle_control);
+  if (!console->Start(why)) return nullptr;
+  return console;
+}
+
+std::unique_ptr<Console> Open_Host_Console(std::string& why) {
+  DWORD mode;
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == INVALID_HANDLE_VALUE || out == nullptr || !GetConsoleMode(out, &mode)) {
+    why = "a console is needed, but standard output is not one";
+    return nullptr;
+  }
+  return Open_Console_Window(true, why);
+}
+
+}  // namespace platform

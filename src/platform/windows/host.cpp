@@ -1,0 +1,89 @@
+#include "platform/host.h"
+
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/host_files.h"
+#include "platform/utf8.h"
+#include "platform/windows/wide.h"
+
+namespace platform {
+namespace {
+
+char32_t Folded(char32_t c) {
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+// A shell's wildcard match of one name: "*" any run of characters, "?" any one; letters in either
+// case, as Windows' file names are.
+bool Matches(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (size_t i = 0;; ++i) {
+      if (Matches(pattern.substr(1), name.substr(i))) return true;
+      if (i == name.size()) return false;
+    }
+  }
+  if (name.empty()) return false;
+  const Utf8_Char p = Utf8_At(pattern), n = Utf8_At(name);
+  const size_t p_length = p.length > 0 ? static_cast<size_t>(p.length) : 1;
+  const size_t n_length = n.length > 0 ? static_cast<size_t>(n.length) : 1;
+  if (pattern[0] != '?' && (p.length <= 0 || n.length <= 0 || Folded(p.code) != Folded(n.code)))
+    return false;
+  return Matches(pattern.substr(p_length), name.substr(n_length));
+}
+
+// What a Unix shell makes of a wildcard in the last name of a path, which neither cmd nor
+// PowerShell does for a program: the names it matches, in byte order, with the path's directory
+// in front ("." and ".." only when asked for by a leading dot). A wildcard that matches nothing
+// stays as it is, so that the command says what is missing.
+void Expand(const std::string& arg, std::vector<std::string>& args) {
+  const size_t dir_length = Host_Dir_Length(arg);
+  const std::string_view pattern = std::string_view(arg).substr(dir_length);
+  if (pattern.find_first_of("*?") == std::string_view::npos) {
+    args.push_back(arg);
+    return;
+  }
+  const std::string dir = arg.substr(0, dir_length);
+  std::wstring search = win::Long_Path(dir.empty() ? "." : dir);
+  if (search.back() != L'\\') search += L'\\';
+  std::vector<std::string> found;
+  WIN32_FIND_DATAW d;
+  HANDLE find = FindFirstFileExW((search + L"*").c_str(), FindExInfoBasic, &d,
+                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = win::To_Utf8(d.cFileName);
+      if ((name[0] != '.' || pattern[0] == '.') && name != "." && name != ".." &&
+          Matches(pattern, name))
+        found.push_back(dir + name);
+    } while (FindNextFileW(find, &d));
+    FindClose(find);
+  }
+  if (found.empty()) {
+    args.push_back(arg);
+    return;
+  }
+  std::sort(found.begin(), found.end());
+  args.insert(args.end(), found.begin(), found.end());
+}
+
+}  // namespace
+
+std::vector<std::string> Host_Arguments(int argc, char** argv) {
+  // The narrow argv went through the code page, which may lack a name's characters.
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
+  std::vector<std::string> args;
+  // No Windows name holds "*" or "?", so a wildcard is never taken from a file's own name.
+  for (int i = 1; i < count; ++i) Expand(win::To_Utf8(wide[i]), args);
+  LocalFree(wide);
+  return args;
+}
+
+}  // namespace platform
