@@ -249,34 +249,33 @@ bool Search_Step(Search_Rec& rec) {
       known = Details_Read(t, i);
       attr = known != nullptr ? known->attr : Attributes_Before_Details(kind, t.names.Host(i));
     }
+    if (attr & (Attr_Hidden | Attr_System | Attr_Directory) & ~rec.attr_mask) continue;
+    const dos_detail::Dos_Name name =
+        p < dots ? dos_detail::Dos_Name(p == 0 ? "." : "..") : t.names.Dos(p - dots);
+    dos_detail::Fcb_Form(name.View(), fcb);
+    if (!dos_detail::Pattern_Matches(rec.pattern, fcb)) continue;
+    rec.Name = name.View();
+    rec.Entry = static_cast<uint32_t>(p);
+    rec.Pending = !rec.details_now;
+    if (rec.Pending) {
+      rec.Attr = static_cast<uint8_t>(attr & ~Attr_Read_Only);
+      rec.Time = 0;
+      rec.Size = 0;
+    } else if (p < dots) {
+      Read_Details(rec.table, rec.Entry, rec.Attr, rec.Time, rec.Size);
+    } else {
+      // Kept: the other pass of the scan comes by the same entry.
+      if (t.details.empty()) t.details.resize(t.names.Size());
+      Entry_Details& d = t.details[p - dots];
+      if (!d.read) d = dos_detail::Detail(t, p - dots);
+      rec.Attr = d.attr;
+      rec.Time = d.time;
+      rec.Size = d.size;
+    }
+    return true;
   }
-  if (attr & (Attr_Hidden | Attr_System | Attr_Directory) & ~rec.attr_mask) continue;
-  const dos_detail::Dos_Name name =
-      p < dots ? dos_detail::Dos_Name(p == 0 ? "." : "..") : t.names.Dos(p - dots);
-  dos_detail::Fcb_Form(name.View(), fcb);
-  if (!dos_detail::Pattern_Matches(rec.pattern, fcb)) continue;
-  rec.Name = name.View();
-  rec.Entry = static_cast<uint32_t>(p);
-  rec.Pending = !rec.details_now;
-  if (rec.Pending) {
-    rec.Attr = static_cast<uint8_t>(attr & ~Attr_Read_Only);
-    rec.Time = 0;
-    rec.Size = 0;
-  } else if (p < dots) {
-    Read_Details(rec.table, rec.Entry, rec.Attr, rec.Time, rec.Size);
-  } else {
-    // Kept: the other pass of the scan comes by the same entry.
-    if (t.details.empty()) t.details.resize(t.names.Size());
-    Entry_Details& d = t.details[p - dots];
-    if (!d.read) d = dos_detail::Detail(t, p - dots);
-    rec.Attr = d.attr;
-    rec.Time = d.time;
-    rec.Size = d.size;
-  }
-  return true;
-}
-rec.table.reset();  // the search is over: let its table go
-return false;
+  rec.table.reset();  // the search is over: let its table go
+  return false;
 }
 
 }  // namespace
