@@ -272,7 +272,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
       if (c.kind == line.command) status = c.run(line, output);
   }
   if (!output.Flushed()) {
-    platform::Write_All(err, "korvelin: standard output: write error\n");
+    platform::Write_All(err, output.Output_Failure());
     if (status == 0) status = Exit_Output_Failed;
   }
   return status;

@@ -65,7 +65,10 @@ std::vector<Exit_Row> Exit_Rows() {
        "read fault, file too short, disk full"},
       {{Dos_Sharing_Violation}, "changed by another program since it was read; nothing written"},
       {{Dos_Lock_Violation}, "locked by another program's save for 5 seconds; nothing written"},
-      {{Exit_Output_Failed}, "the report could not be written to standard output; nothing written"},
+      {{Exit_Output_Failed},
+       "the report could not be written to standard output; nothing written,\n"
+       "unless only its last line was lost after the save: standard error\n"
+       "then says that the change is written"},
   };
 }
 

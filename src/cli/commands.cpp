@@ -34,6 +34,12 @@ bool CommandOutput::Flushed() {
   return written_ && std::fflush(out_) == 0 && !std::ferror(out_);
 }
 
+std::string CommandOutput::Output_Failure() const {
+  std::string line = "korvelin: standard output: write error";
+  if (!changed_file_.empty()) line += "; the change to " + Printable(changed_file_) + " is written";
+  return line + "\n";
+}
+
 namespace {
 
 const char* Meaning_Of(int code) {
@@ -152,6 +158,7 @@ int Operate(const CommandLine& line, CommandOutput& output, Operation_Step step)
   if (!saved.Ok())
     return End_Failed(output,
                       {saved.saved, false, backup, Failure_Of(file, saved.code, saved.step)});
+  output.Changed(file);
   output.Print(OperationEnd{saved.saved, false, backup, std::nullopt});
   return 0;
 }

@@ -29,6 +29,10 @@ class CommandOutput {
   int Refuse(const FileFailure& failure);
   // Whether all that was printed has reached standard output.
   bool Flushed();
+  // The file an operation has written: standard output failing after it does not undo it.
+  void Changed(const std::string& file) { changed_file_ = file; }
+  // The line on standard error when standard output has failed.
+  std::string Output_Failure() const;
 
   std::FILE* Out() const { return out_; }
 
@@ -37,6 +41,7 @@ class CommandOutput {
   std::FILE* err_;
   bool json_;
   bool written_ = true;  // every Put so far reached standard output
+  std::string changed_file_;
 };
 
 int Run_Show(const CommandLine& line, CommandOutput& output);

@@ -16,8 +16,9 @@ namespace platform {
 inline constexpr int64_t Default_Memory_Limit = int64_t{1} << 32;
 
 // The largest block the program may take now: what is left of the limit, and never more than
-// the process's own limits (RLIMIT_AS, RLIMIT_DATA) still let it get, less a reserve for what
-// is taken without booking.
+// the process's own limits still let it get (POSIX: RLIMIT_AS, RLIMIT_DATA; Windows: the commit
+// charge and address space left, a job's limit), less a reserve for what is taken without
+// booking.
 int64_t Max_Avail();
 // Books bytes as taken; false (and nothing booked) when more than Max_Avail().
 bool Take_Memory(int64_t bytes);

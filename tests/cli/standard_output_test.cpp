@@ -2,6 +2,7 @@
 // Windows no signal interrupts a write).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -78,6 +79,42 @@ TEST(Standard_Output, AWriteInterruptedByASignalIsMadeAgain) {
   const std::string report = read_back.substr(filled);
   EXPECT_EQ(report.rfind("a.scn: scenario, 4 players\n", 0), 0u) << report;
   EXPECT_TRUE(report.ends_with("  written\n")) << report;
+}
+
+// The report up to its numbers has reached standard output and the file is written; only the
+// last line cannot be written: the status is 74, and standard error says that the change stands
+// (74 alone says nothing was written).
+TEST(Standard_Output, ALastLineLostAfterTheSaveSaysTheFileIsWritten) {
+  fake::Fault_Files files;
+  files.bytes = std::string(12000, '\x01');  // four players
+  fake::Scoped_Files installed{files};
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  std::string report;
+  // At the first file call once the report is there (the save's), the reader goes away.
+  files.on_call = [&] {
+    pollfd p{pipe_fds[0], POLLIN, 0};
+    if (pipe_fds[0] < 0 || poll(&p, 1, 0) != 1) return;
+    char buffer[4096];
+    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+    if (n > 0) report.assign(buffer, static_cast<size_t>(n));
+    close(pipe_fds[0]);
+    pipe_fds[0] = -1;
+  };
+  std::FILE* out = fdopen(pipe_fds[1], "w");
+  std::FILE* err = std::tmpfile();
+  const std::string before = files.bytes;
+  const int status = RunCommandLine({"prepare", "a.scn"}, out, err);
+  std::fclose(out);
+  std::rewind(err);
+  char said[512] = {};
+  ASSERT_NE(std::fgets(said, sizeof said, err), nullptr);
+  std::fclose(err);
+  InitGameFileRecords();
+  EXPECT_EQ(report.rfind("a.scn: scenario, 4 players\n  numbers: 1 1 1 1\n", 0), 0u) << report;
+  EXPECT_NE(files.bytes, before) << "the file is written";
+  EXPECT_EQ(status, 74);
+  EXPECT_STREQ(said, "korvelin: standard output: write error; the change to a.scn is written\n");
 }
 
 }  // namespace

@@ -140,6 +140,12 @@ TEST_F(Scripts, AnOperationThatFailsGivesItsFileAnErrorLine) {
        64,
        "{\"file\":\"-\",\"error\":{\"status\":64,\"message\":\"standard input is not "
        "supported\",\"step\":null}}"},
+      // A name that is no UTF-8 (Latin-1 "caf\xe9"): readable in file, its bytes in file_bytes.
+      {{"prepare", "caf\xe9.scn"},
+       2,
+       "{\"file\":\"caf\\ufffd.scn\",\"file_bytes\":\"636166e92e73636e\",\"error\":{"
+       "\"status\":2,\"message\":\"file not found\",\"step\":\"opening the file to load the "
+       "scenario\"}}"},
   };
   for (const Case& c : cases) {
     Args args = c.args;
@@ -166,6 +172,36 @@ TEST_F(Scripts, AnOperationThatFailsGivesItsFileAnErrorLine) {
   EXPECT_TRUE(linked.out.ends_with("\"}}\n")) << linked.out;
   EXPECT_EQ(std::count(linked.out.begin(), linked.out.end(), '\n'), 1);
   EXPECT_EQ(dir.Read_File("linked.scn"), Four);
+}
+
+// An operation's "before" and "after" are, to the byte, what show --json gives for the file
+// before and after it; the title among them.
+TEST_F(Scripts, AnOperationsBeforeAndAfterAreWhatShowGives) {
+  samples::Scenario four{.players = {{8, 0}, {23, 1}, {13, 0}, {20, 1}}, .size = 600};
+  four.title_line = 1;
+  dir.Make_File("Four.Scn", samples::File_Bytes(four));
+  dir.Make_File("FOUR.txt", "Texts\r\nFour Fronts\r\n");
+  dir.Make_File("game.eml", Game);
+  const std::vector<Args> operations = {
+      {"prepare", "--json", "Four.Scn"},
+      {"restore", "--json", "Four.Scn", "13", "0", "20", "1"},
+      {"make-eml", "--json", "--prestige", "300,200,100,50", "--start-player", "3", "--turn", "7",
+       "game.eml", "13", "0", "20", "1"},
+  };
+  for (const Args& op : operations) {
+    const std::string& file = op[op[0] == "make-eml" ? 8 : 2];
+    SCOPED_TRACE(op[0]);
+    const Ran before = Run({"show", "--json", file});
+    const Ran ran = Run(op);
+    const Ran after = Run({"show", "--json", file});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    ASSERT_TRUE(before.out.ends_with("}\n") && after.out.ends_with("}\n"));
+    EXPECT_NE(before.out, after.out);
+    const std::string both = ",\"before\":" + before.out.substr(0, before.out.size() - 1) +
+                             ",\"after\":" + after.out.substr(0, after.out.size() - 1) +
+                             ",\"changes\":[";
+    EXPECT_NE(ran.out.find(both), std::string::npos) << ran.out << "\n" << both;
+  }
 }
 
 // --backup: the old bytes as FILE~ before the change; an old FILE~ gives way; no copy, no change.

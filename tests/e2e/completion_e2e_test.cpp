@@ -17,14 +17,16 @@ const std::string Script =
     std::string(KORVELIN_SOURCE_DIR) + "/share/bash-completion/completions/korvelin";
 const std::string Bash_Completion = "/usr/share/bash-completion/bash_completion";
 
-// What the completion offers for `line` (the cursor at its end), sorted, one per line.
+// What the completion offers for `line` (the cursor at its end), sorted, one per line. The words
+// are split as bash splits them for a completion: at blanks, and an "=" a word of its own
+// ("--turn=3" is "--turn" "=" "3").
 std::string Offered(const std::string& dir, const std::string& line, bool with_package) {
   const std::string body =
       (with_package ? "source " + e2e::Shell_Quote(Bash_Completion) + "\n" : "") + "source " +
       e2e::Shell_Quote(Script) +
       "\n"
       "COMP_LINE=$1; COMP_POINT=${#COMP_LINE}\n"
-      "read -ra COMP_WORDS <<<\"$COMP_LINE\"\n"
+      "read -ra COMP_WORDS <<<\"${COMP_LINE//=/ = }\"\n"
       "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
       "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
       "_korvelin korvelin \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
@@ -64,6 +66,11 @@ TEST(Completion, OffersTheSameWithAndWithoutTheBashCompletionPackage) {
       {"korvelin restore ALEX.SCN 7", "\n"},
       {"korvelin make-eml --turn ", "(1-99)\nN\n"},
       {"korvelin make-eml --prestige ", "(0-65000 each)\nP1,P2,P3,P4\n"},
+      // An option's value after "=" is the option's, not an argument.
+      {"korvelin make-eml --turn=", "(1-99)\nN\n"},
+      {"korvelin make-eml --turn=3 ", "OLD.Eml\ncamp\ngame.eml\n"},
+      {"korvelin make-eml --prestige=1,2,3,4 OLD.Eml ", "(nation code, 0-31)\nCODE3\n"},
+      {"korvelin show --json=", "\n"},
   };
   for (bool with_package : {false, true}) {
     for (const Case& c : cases) {
