@@ -261,20 +261,18 @@ bool Search_Step(Search_Rec& rec) {
   uint8_t fcb[11];
   while (rec.next < dots + t.names.Size()) {
     const size_t p = rec.next++;
-    dos_detail::Dos_Name name;
     uint8_t attr = Attr_Directory;
     const Entry_Details* known = nullptr;
-    if (p < dots) {
-      name = dos_detail::Dos_Name(p == 0 ? "." : "..");
-    } else {
+    if (p >= dots) {
       const size_t i = p - dots;
       const Entry_Kind kind = t.names.Kind(i);
       if (kind == Entry_Kind::Other) continue;
-      name = t.names.Dos(i);
       known = Details_Read(t, i);
       attr = known != nullptr ? known->attr : Attributes_Before_Details(kind, t.names.Host(i));
     }
     if (attr & (Attr_Hidden | Attr_System | Attr_Directory) & ~rec.attr_mask) continue;
+    const dos_detail::Dos_Name name =
+        p < dots ? dos_detail::Dos_Name(p == 0 ? "." : "..") : t.names.Dos(p - dots);
     dos_detail::Fcb_Form(name.View(), fcb);
     if (!dos_detail::Pattern_Matches(rec.pattern, fcb)) continue;
     rec.Name = name.View();
