@@ -11,7 +11,6 @@
 #include <memory>
 #include <ostream>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "picker/pick_file.h"
@@ -116,24 +115,9 @@ inline constexpr int64_t Entry_Bytes = sizeof(FileEntry);
 
 // Where the entries of one list live: in blocks, so an entry never moves once made, and the
 // i-th one is found without walking. Entries are only ever appended and the list is linked in
-// the same order, so position and link order agree. The blocks are whole pages, given back to
-// the system with the list.
-class Entry_Store {
-  static_assert(std::is_trivially_destructible_v<FileEntry>);
-
- public:
-  FileEntry* Append();
-  FileEntry* At(size_t i) { return static_cast<FileEntry*>(blocks_[i / Block].Data()) + i % Block; }
-  size_t Size() const { return size_; }
-  void Clear();
-  // Bytes held in blocks (for measuring).
-  size_t Capacity_Bytes() const { return blocks_.size() * Block * sizeof(FileEntry); }
-
- private:
-  static constexpr size_t Block = 1024;
-  std::vector<platform::Page_Block> blocks_;
-  size_t size_ = 0;
-};
+// the same order, so position and link order agree. A new entry is zero-filled, which is what a
+// default FileEntry holds.
+using Entry_Store = platform::Block_Array<FileEntry, 1024>;
 
 // ---- one pick ----
 // Counts and indexes are wider than a DOS list needs so that a host directory of any size

@@ -21,19 +21,6 @@ bool Details_Shown(const PickState& state) {
 
 }  // namespace
 
-// ---- the entry store ----
-
-FileEntry* Entry_Store::Append() {
-  if (size_ == blocks_.size() * Block) blocks_.emplace_back(Block * sizeof(FileEntry));
-  return new (At(size_++)) FileEntry();
-}
-
-void Entry_Store::Clear() {
-  blocks_.clear();
-  blocks_.shrink_to_fit();
-  size_ = 0;
-}
-
 // ---- path texts ----
 
 CountedString Add_Backslash(std::string_view text) {
@@ -101,7 +88,7 @@ void Free_List(PickState& state) {
 void Read_Entry_Details(PickState& state) {
   if (state.Listing == nullptr) return;
   for (size_t i = 0; i < state.Entries.Size(); ++i) {
-    FileEntry& e = *state.Entries.At(i);
+    FileEntry& e = *&state.Entries[i];
     if (e.Pending == 0) continue;
     platform::Read_Details(state.Listing, e.Pending - 1, e.Attributes, e.Time, e.Size);
     e.Pending = 0;
@@ -115,7 +102,7 @@ FileEntry* Nth_Entry(PickState& state, int32_t i) {
   size_t steps = i < 2 ? 0 : static_cast<size_t>(i) - 1;
   size_t n = state.Entries.Size();
   if (steps >= n) return nullptr;
-  return state.Entries.At(state.Ascending ? steps : n - 1 - steps);
+  return &state.Entries[state.Ascending ? steps : n - 1 - steps];
 }
 
 CountedString Entry_File_Name(PickState& state, int32_t i) {
@@ -134,7 +121,7 @@ void Add_Entry(PickState& state, const platform::Search_Rec& item, uint8_t passA
   }
   FileEntry* e = nullptr;
   try {
-    e = state.Entries.Append();
+    e = &state.Entries.Append();
   } catch (const std::bad_alloc&) {
     // Memory the process could not get, although the check let it try: as if none was left.
     platform::Give_Memory(Entry_Bytes);

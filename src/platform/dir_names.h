@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "platform/memory.h"
@@ -19,33 +18,6 @@
 namespace platform::dos_detail {
 
 enum class Entry_Kind : uint8_t { File, Directory, Other };
-
-// An array of plain records that grows by blocks of N, each its own pages: an element never
-// moves once stored, and nothing is left behind in the heap when the array goes.
-template <class T, size_t N>
-class Block_Array {
-  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-
- public:
-  T& Append() {
-    if (size_ == blocks_.size() * N) blocks_.emplace_back(N * sizeof(T));
-    return (*this)[size_++];
-  }
-  T& operator[](size_t i) { return Block(i / N)[i % N]; }
-  const T& operator[](size_t i) const { return Block(i / N)[i % N]; }
-  size_t Size() const { return size_; }
-  size_t Capacity_Bytes() const { return blocks_.size() * N * sizeof(T); }
-  void Clear() {
-    blocks_.clear();
-    blocks_.shrink_to_fit();
-    size_ = 0;
-  }
-
- private:
-  T* Block(size_t b) const { return static_cast<T*>(blocks_[b].Data()); }
-  std::vector<Page_Block> blocks_;
-  size_t size_ = 0;
-};
 
 // An 8.3 name ("GAME.SCN", "LONGFI~1.TEX"), held in place.
 class Dos_Name {
@@ -72,7 +44,7 @@ class Name_Table {
   void Clear();
 
   size_t Size() const { return entries_.Size(); }
-  std::string_view Host(size_t i) const;
+  std::string_view Host(size_t i) const { return Text(entries_[i].host & Offset_Mask); }
   Entry_Kind Kind(size_t i) const {
     return static_cast<Entry_Kind>(entries_[i].host >> Kind_Shift);
   }
@@ -82,8 +54,9 @@ class Name_Table {
   size_t Find_Host(std::string_view host) const;
 
  private:
-  // Offsets into the blocks of names; the kind sits in the top bits of `host`. `alias` is 0 when
-  // the 8.3 name is the host name upper-cased, else 1 + where the alias is.
+  // Offsets of texts in the blocks of names; the kind sits in the top bits of `host`. `alias` is
+  // 0 when the 8.3 name is the host name upper-cased, else 1 + where the alias is. A text is
+  // stored with its length before it and a NUL after it.
   struct Entry {
     uint32_t host;
     uint32_t alias;
@@ -92,8 +65,13 @@ class Name_Table {
   static constexpr uint32_t Offset_Mask = (uint32_t{1} << Kind_Shift) - 1;
   static constexpr size_t Block = size_t{64} << 10;
 
-  uint32_t Store(std::string_view text);  // NUL-terminated; where it went
-  const char* At(uint32_t offset) const;
+  static constexpr size_t Long_Text = 255;
+  uint32_t Store(std::string_view text);  // where it went; NUL-terminated
+  std::string_view Text(uint32_t offset) const {
+    const char* text = static_cast<const char*>(blocks_[offset / Block].Data()) + offset % Block;
+    const auto size = static_cast<unsigned char>(text[-1]);
+    return size < Long_Text ? std::string_view(text, size) : std::string_view(text);
+  }
   std::string_view Alias(size_t i) const;
 
   Block_Array<Entry, 8192> entries_;

@@ -4,6 +4,7 @@
 #include "platform/dos.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,26 @@ namespace dos_detail {
 int& Save_Lock_Wait() {
   static int wait = Save_Lock_Wait_Ms;
   return wait;
+}
+
+bool Apply_Spans(char* piece, int64_t at, size_t size, const std::vector<Save_Span>& spans) {
+  const int64_t end = at + static_cast<int64_t>(size);
+  for (const Save_Span& s : spans) {
+    const int64_t from = std::max(at, s.offset), to = std::min(end, s.offset + s.size);
+    if (from >= to) continue;
+    char* here = piece + (from - at);
+    const size_t n = static_cast<size_t>(to - from);
+    const auto* loaded = static_cast<const char*>(s.loaded) + (from - s.offset);
+    if (s.loaded != nullptr && std::memcmp(here, loaded, n) != 0) return false;
+    std::memcpy(here, static_cast<const char*>(s.saved) + (from - s.offset), n);
+  }
+  return true;
+}
+
+bool Spans_Within(const std::vector<Save_Span>& spans, int64_t length) {
+  for (const Save_Span& s : spans)
+    if (s.offset < 0 || s.offset + s.size > length) return false;
+  return true;
 }
 
 int32_t Saturated_Size(int64_t size) {
@@ -240,20 +261,18 @@ bool Search_Step(Search_Rec& rec) {
   uint8_t fcb[11];
   while (rec.next < dots + t.names.Size()) {
     const size_t p = rec.next++;
-    dos_detail::Dos_Name name;
     uint8_t attr = Attr_Directory;
     const Entry_Details* known = nullptr;
-    if (p < dots) {
-      name = dos_detail::Dos_Name(p == 0 ? "." : "..");
-    } else {
+    if (p >= dots) {
       const size_t i = p - dots;
       const Entry_Kind kind = t.names.Kind(i);
       if (kind == Entry_Kind::Other) continue;
-      name = t.names.Dos(i);
       known = Details_Read(t, i);
       attr = known != nullptr ? known->attr : Attributes_Before_Details(kind, t.names.Host(i));
     }
     if (attr & (Attr_Hidden | Attr_System | Attr_Directory) & ~rec.attr_mask) continue;
+    const dos_detail::Dos_Name name =
+        p < dots ? dos_detail::Dos_Name(p == 0 ? "." : "..") : t.names.Dos(p - dots);
     dos_detail::Fcb_Form(name.View(), fcb);
     if (!dos_detail::Pattern_Matches(rec.pattern, fcb)) continue;
     rec.Name = name.View();

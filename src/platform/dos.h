@@ -1,9 +1,10 @@
-// The disk as a DOS program sees it, made of the Linux file system.
+// The disk as a DOS program sees it, made of the host's file system.
 //
-// Drive C: is the host root "/"; every other drive letter is not ready. Each host directory is
+// On Linux drive C: is the host root "/" and every other drive letter is not ready; on Windows
+// the drives are the real drive letters, with the files' real attributes. Each host directory is
 // seen through one table of 8.3 names, built from its whole listing, so a name never depends on
-// the order readdir happens to give; listing and opening go through the same table, so a listed
-// name always opens the file it names. Only regular files and directories are listed; other
+// the order the directory happens to give; listing and opening go through the same table, so a
+// listed name always opens the file it names. Only regular files and directories are listed; other
 // kinds of entry keep a name (so that a typed name of one is refused with "access denied" instead
 // of "not found") but are never listed and never opened.
 //

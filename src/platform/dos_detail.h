@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dir_names.h"
+#include "platform/dos.h"
 
 namespace platform {
 
@@ -51,6 +52,13 @@ inline char Ascii_Upper(char c) {
 }
 
 int32_t Saturated_Size(int64_t size);
+
+// A save's new bytes in a piece of the file just read (`size` bytes from offset `at`): each span's
+// part there is checked against the bytes it held when loaded and replaced by its new ones.
+// False, and the piece part changed, when a span no longer holds its loaded bytes (32).
+bool Apply_Spans(char* piece, int64_t at, size_t size, const std::vector<Save_Span>& spans);
+// Whether every span lies within a file of that length (else a save writes nothing: 100).
+bool Spans_Within(const std::vector<Save_Span>& spans, int64_t length);
 
 // How long Open_Again and a held open wait for another program's save (Save_Lock_Wait_Ms
 // unless a test makes it shorter).

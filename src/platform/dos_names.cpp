@@ -129,15 +129,12 @@ namespace dos_detail {
 
 namespace {
 
-// Host names compared by their bytes upper-cased: <0, 0 or >0.
-int Compare_Upper(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t k = 0; k < n; ++k) {
-    const auto x = static_cast<unsigned char>(Ascii_Upper(a[k]));
-    const auto y = static_cast<unsigned char>(Ascii_Upper(b[k]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+// The same name once upper-cased.
+bool Same_Upper(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (Ascii_Upper(a[k]) != Ascii_Upper(b[k])) return false;
+  return true;
 }
 
 bool Is_Upper(std::string_view s) {
@@ -152,22 +149,20 @@ Dos_Name::Dos_Name(std::string_view s) {
 }
 
 uint32_t Name_Table::Store(std::string_view text) {
-  const size_t need = text.size() + 1;
+  // A length byte (255: count it) before the text, a NUL after it for the host's calls.
+  const size_t need = 1 + text.size() + 1;
   if (used_ + need > Block) {
     blocks_.emplace_back(Block);
     used_ = 0;
   }
-  const size_t offset = (blocks_.size() - 1) * Block + used_;
+  const size_t offset = (blocks_.size() - 1) * Block + used_ + 1;
   if (offset > Offset_Mask) throw std::bad_alloc();  // a gigabyte of names
   char* to = static_cast<char*>(blocks_.back().Data()) + used_;
-  std::copy_n(text.data(), text.size(), to);
-  to[text.size()] = '\0';
+  to[0] = static_cast<char>(std::min<size_t>(text.size(), Long_Text));
+  std::copy_n(text.data(), text.size(), to + 1);
+  to[1 + text.size()] = '\0';
   used_ += need;
   return static_cast<uint32_t>(offset);
-}
-
-const char* Name_Table::At(uint32_t offset) const {
-  return static_cast<const char*>(blocks_[offset / Block].Data()) + offset % Block;
 }
 
 void Name_Table::Add(std::string_view host, Entry_Kind kind) {
@@ -182,12 +177,8 @@ void Name_Table::Clear() {
   used_ = Block;
 }
 
-std::string_view Name_Table::Host(size_t i) const {
-  return At(entries_[i].host & Offset_Mask);
-}
-
 std::string_view Name_Table::Alias(size_t i) const {
-  return At(entries_[i].alias - 1);
+  return Text(entries_[i].alias - 1);
 }
 
 Dos_Name Name_Table::Dos(size_t i) const {
@@ -212,41 +203,44 @@ size_t Name_Table::Find_Host(std::string_view host) const {
 
 void Name_Table::Name_All() {
   const size_t n = Size();
-  // Indexes only: the names stay where they are.
-  std::vector<uint32_t> legal, pool;
   size_t legal_count = 0;
   for (size_t i = 0; i < n; ++i) legal_count += Is_Legal_Dos_Name(Host(i)) ? 1 : 0;
-  legal.reserve(legal_count);
-  pool.reserve(n - legal_count);
-  for (size_t i = 0; i < n; ++i)
-    (Is_Legal_Dos_Name(Host(i)) ? legal : pool).push_back(static_cast<uint32_t>(i));
+  // The legal names that keep their name, by the name they take: an open-addressed table of
+  // 1 + entry index (0 = free), at most half full. Indexes only: the names stay where they are.
+  size_t capacity = 16;
+  while (capacity < 2 * legal_count) capacity *= 2;
+  std::vector<uint32_t> holder(capacity, 0);
+  auto slot_of = [&](std::string_view name) -> uint32_t& {
+    uint64_t hash = 14695981039346656037u;  // FNV-1a over the upper-cased bytes
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(Ascii_Upper(c))) * 1099511628211u;
+    for (size_t k = hash & (capacity - 1);; k = (k + 1) & (capacity - 1)) {
+      uint32_t& slot = holder[k];
+      if (slot == 0) return slot;
+      if (Same_Upper(Host(slot - 1), name)) return slot;
+    }
+  };
 
   // Legal names keep their name; of twins that differ only in case, the one already in upper
-  // case keeps it, else the bytewise smallest. Sorted by the name they would take, then by
-  // their bytes, twins stand together and the smallest first.
-  std::sort(legal.begin(), legal.end(), [&](uint32_t a, uint32_t b) {
-    const int c = Compare_Upper(Host(a), Host(b));
-    return c != 0 ? c < 0 : Host(a) < Host(b);
-  });
-  size_t kept = 0;
-  for (size_t first = 0; first < legal.size();) {
-    size_t end = first + 1;
-    while (end < legal.size() && Compare_Upper(Host(legal[first]), Host(legal[end])) == 0) ++end;
-    size_t keeper = first;
-    for (size_t k = first; k < end; ++k)
-      if (Is_Upper(Host(legal[k]))) keeper = k;
-    for (size_t k = first; k < end; ++k)
-      if (k != keeper) pool.push_back(legal[k]);
-    legal[kept++] = legal[keeper];
-    first = end;
+  // case keeps it, else the bytewise smallest. The others join the names that need an alias.
+  std::vector<uint32_t> pool;
+  pool.reserve(n - legal_count);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view host = Host(i);
+    if (!Is_Legal_Dos_Name(host)) {
+      pool.push_back(static_cast<uint32_t>(i));
+      continue;
+    }
+    uint32_t& slot = slot_of(host);
+    if (slot == 0) {
+      slot = static_cast<uint32_t>(i + 1);
+      continue;
+    }
+    const std::string_view held = Host(slot - 1);
+    const bool i_wins = !Is_Upper(held) && (Is_Upper(host) || host < held);
+    pool.push_back(i_wins ? slot - 1 : static_cast<uint32_t>(i));
+    if (i_wins) slot = static_cast<uint32_t>(i + 1);
   }
-  legal.resize(kept);  // in the order of their names
-  auto taken = [&](std::string_view alias) {
-    auto it = std::lower_bound(
-        legal.begin(), legal.end(), alias,
-        [&](uint32_t e, std::string_view a) { return Compare_Upper(Host(e), a) < 0; });
-    return it != legal.end() && Compare_Upper(Host(*it), alias) == 0;
-  };
+  auto taken = [&](std::string_view alias) { return slot_of(alias) != 0; };
 
   // The rest get aliases BASE~N.EXT, given in bytewise order of their host names so that the
   // numbering is the same whatever order the directory was read in. Aliases never meet each

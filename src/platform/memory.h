@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -14,8 +16,9 @@ namespace platform {
 inline constexpr int64_t Default_Memory_Limit = int64_t{1} << 32;
 
 // The largest block the program may take now: what is left of the limit, and never more than
-// the process's own limits (RLIMIT_AS, RLIMIT_DATA) still let it get, less a reserve for what
-// is taken without booking.
+// the process's own limits still let it get (POSIX: RLIMIT_AS, RLIMIT_DATA; Windows: the commit
+// charge and address space left, a job's limit), less a reserve for what is taken without
+// booking.
 int64_t Max_Avail();
 // Books bytes as taken; false (and nothing booked) when more than Max_Avail().
 bool Take_Memory(int64_t bytes);
@@ -39,6 +42,34 @@ class Page_Block {
   void* data_;
   size_t bytes_;
   bool in_heap_ = false;
+};
+
+// An array of plain records that grows by blocks of N, each a Page_Block: an element never moves
+// once stored, a new one starts zero-filled, and nothing is left behind in the heap when the
+// array goes.
+template <class T, size_t N>
+class Block_Array {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  T& Append() {
+    if (size_ == blocks_.size() * N) blocks_.emplace_back(N * sizeof(T));
+    return (*this)[size_++];
+  }
+  T& operator[](size_t i) { return Block(i / N)[i % N]; }
+  const T& operator[](size_t i) const { return Block(i / N)[i % N]; }
+  size_t Size() const { return size_; }
+  size_t Capacity_Bytes() const { return blocks_.size() * N * sizeof(T); }
+  void Clear() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    size_ = 0;
+  }
+
+ private:
+  T* Block(size_t b) const { return static_cast<T*>(blocks_[b].Data()); }
+  std::vector<Page_Block> blocks_;
+  size_t size_ = 0;
 };
 
 // Sets the limit and forgets what was booked (tests, in their fixture); the process's limits

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-// Blocks SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGTSTP for its lifetime; holds may nest.
+// Blocks SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGTSTP for its lifetime; holds may nest. On
+// Windows, where Ctrl-C, Ctrl-Break and closing the console come to a handler of their own, the
+// handler waits until no hold is in force (platform/windows/signal_hold.h).
 class Hold_Signals {
  public:
   Hold_Signals();
@@ -13,7 +15,8 @@ class Hold_Signals {
   Hold_Signals& operator=(const Hold_Signals&) = delete;
 
  private:
-  // The signal mask found before, kept opaque so that no Linux header leaks out of platform/.
+  // The signal mask found before (POSIX), kept opaque so that no host header leaks out of
+  // platform/.
   alignas(8) unsigned char previous_[128];
 };
 

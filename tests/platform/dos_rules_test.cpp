@@ -145,6 +145,38 @@ TEST(DosNames, SameNamesWhateverTheReadingOrder) {
   }
 }
 
+TEST(DosNames, ALargeDirectoryIsNamedByTheSameRules) {
+  // Enough names to fill many blocks of the table: long names numbered in their bytewise order
+  // with numbers growing into the base, legal names kept, and twins by case.
+  std::vector<std::string> hosts, long_names;
+  for (int i = 0; i < 30000; ++i) {
+    long_names.push_back("Campaign of the long summer " + std::to_string(i) + ".scn");
+    hosts.push_back(long_names.back());
+    hosts.push_back("m" + std::to_string(i) + ".scn");
+    if (i % 100 == 0) hosts.push_back("M" + std::to_string(i) + ".SCN");
+  }
+  const std::string longest = std::string(300, 'x') + ".scn";  // beyond what a length byte counts
+  hosts.push_back(longest);
+  std::reverse(hosts.begin(), hosts.end());
+  const auto names = Name_Map(hosts);
+  EXPECT_EQ(names.at(longest), "XXXXXX~1.SCN");
+  std::sort(long_names.begin(), long_names.end());
+  for (size_t k = 1; k <= long_names.size(); ++k) {
+    const std::string number = std::to_string(k);
+    ASSERT_EQ(names.at(long_names[k - 1]),
+              std::string("CAMPAIG").substr(0, 7 - number.size()) + "~" + number + ".SCN")
+        << long_names[k - 1];
+  }
+  EXPECT_EQ(names.at("m299.scn"), "M299.SCN");
+  EXPECT_EQ(names.at("M300.SCN"), "M300.SCN");  // the twin in upper case keeps the name
+  EXPECT_EQ(names.at("m300.scn"), "M300~1.SCN");
+  std::set<std::string> distinct;
+  for (const auto& [h, d] : names) distinct.insert(d);
+  EXPECT_EQ(distinct.size(), hosts.size());
+  std::reverse(hosts.begin(), hosts.end());
+  EXPECT_EQ(Name_Map(hosts), names);
+}
+
 TEST(DosDateTime, PacksAndClamps) {
   EXPECT_EQ(Pack_Date_Time({1980, 1, 1, 0, 0, 0}), Dos_First_Time);
   EXPECT_EQ(Pack_Date_Time({1979, 12, 31, 23, 59, 59}), Dos_First_Time);

@@ -99,9 +99,7 @@ class Windows_File_Service final : public File_Service {
       step = Save_Step::Other_Names;
       return Dos_Access_Denied;
     }
-    for (const Save_Span& s : spans)
-      if (s.offset < 0 || s.offset + s.size > static_cast<int64_t>(file.size))
-        return Dos_Short_Read;
+    if (!dos_detail::Spans_Within(spans, static_cast<int64_t>(file.size))) return Dos_Short_Read;
 
     const size_t slash = real.rfind(L'\\');
     const std::wstring dir = real.substr(0, slash + 1), name = real.substr(slash + 1);
@@ -359,17 +357,9 @@ class Windows_File_Service final : public File_Service {
         return Last_Error(true);
       if (got == 0) break;
       const int64_t end = at + got;
-      for (const Save_Span& s : spans) {
-        const int64_t from = std::max(at, s.offset), to = std::min(end, s.offset + s.size);
-        if (from >= to) continue;
-        char* here = chunk.data() + (from - at);
-        const size_t n = static_cast<size_t>(to - from);
-        const auto* loaded = static_cast<const char*>(s.loaded) + (from - s.offset);
-        if (s.loaded != nullptr && std::memcmp(here, loaded, n) != 0) {
-          step = Save_Step::Checking;
-          return Dos_Sharing_Violation;
-        }
-        std::memcpy(here, static_cast<const char*>(s.saved) + (from - s.offset), n);
+      if (!dos_detail::Apply_Spans(chunk.data(), at, static_cast<size_t>(got), spans)) {
+        step = Save_Step::Checking;
+        return Dos_Sharing_Violation;
       }
       int put = 0;
       if (int e = Write_All(copy.handle, chunk.data(), static_cast<int>(got), put)) return e;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/memory.h"
@@ -39,6 +40,42 @@ void End_During_A_Save() {
 TEST(WindowsHold, TheEndWaitsForTheSaveAndNoSaveBeginsAfterIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(End_During_A_Save(), ::testing::ExitedWithCode(0), "");
+}
+
+// On the command line no console handler of the program's own is there: a Ctrl-C during a
+// save ends the program by Windows' default handler, once the save is written.
+void Ctrl_C_During_A_Save(const std::string& marker) {
+  SetConsoleCtrlHandler(nullptr, FALSE);  // Ctrl-C is no longer ignored, as the test's parent does
+  std::atomic<bool> holding{false};
+  std::thread save([&] {
+    platform::Hold_Signals hold;
+    holding = true;
+    Sleep(300);  // writing the file
+    HANDLE h = CreateFileA(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    CloseHandle(h);
+  });
+  while (!holding) Sleep(1);
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  Sleep(5000);
+  std::_Exit(1);  // not ended
+}
+
+TEST(WindowsHold, ACtrlCOnTheCommandLineEndsTheProgramOnceTheSaveIsWritten) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  // The same in the child, which runs this test again up to the death test.
+  const std::string marker = std::string(temp) + "korvelin-hold-test";
+  DeleteFileA(marker.c_str());
+  SetConsoleCtrlHandler(nullptr, TRUE);  // this process and the child ignore the event at first
+  // Windows' default handler ends with STATUS_CONTROL_C_EXIT, wine's with 0.
+  EXPECT_EXIT(
+      Ctrl_C_During_A_Save(marker),
+      [](int code) { return code == static_cast<int>(STATUS_CONTROL_C_EXIT) || code == 0; }, "");
+  SetConsoleCtrlHandler(nullptr, FALSE);
+  EXPECT_NE(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "the save was written";
+  DeleteFileA(marker.c_str());
 }
 
 // The process in a job that may commit 64 MB: the largest block is less.
