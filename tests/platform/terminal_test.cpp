@@ -518,4 +518,33 @@ TEST_F(Pty_Terminal, SignalKeysTypedEndTheProgramPastedTheyAreDropped) {
   }
 }
 
+// A continue with no stop seen before it (a SIGSTOP from outside) puts the settings back but
+// keeps the keys that wait: they were typed for the program.
+TEST_F(Pty_Terminal, AContinueAloneKeepsTheKeysWaiting) {
+  Open_Pty();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::thread typist([&] {
+    char r;
+    if (read(ready[0], &r, 1) == 1) Type("ab");
+  });
+  fake::Child_Result r = fake::In_Child([&]() -> std::string {
+    alarm(5);  // keys flushed away leave the child waiting
+    std::string why;
+    auto terminal = platform::Open_Terminal_On(slave, slave, true, why);
+    if (!terminal) return why;
+    if (write(ready[1], "r", 1) != 1) return "no ready";
+    pollfd p{slave, POLLIN, 0};
+    if (poll(&p, 1, 5000) != 1) return "no keys";
+    raise(SIGCONT);
+    std::string got = std::to_string(terminal->Read_Key()) + " ";
+    return got + std::to_string(terminal->Read_Key());
+  });
+  typist.join();
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_TRUE(r.exited) << r.code;
+  EXPECT_EQ(r.out, "97 98");
+}
+
 }  // namespace

@@ -182,7 +182,9 @@ class Terminal final : public Pc_Video {
  private:
   bool Key_Waiting() const { return keyboard_.Waiting(); }
 
-  void Set_Raw() {
+  // `when`: TCSAFLUSH on taking the terminal over (what was typed before was the shell's),
+  // TCSANOW when only putting our settings back (what waits was typed for us).
+  void Set_Raw(int when) {
     // Keys as they come, 8 bits, no echo, no output processing, and no signal characters: the
     // driver would turn a Ctrl-C inside a paste into SIGINT before we could see that it was
     // pasted. Typed, they are read as keys and raise their signals here (Signal_Key). Reads never
@@ -196,11 +198,11 @@ class Terminal final : public Pc_Video {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(in_, TCSAFLUSH, &raw);
+    tcsetattr(in_, when, &raw);
   }
 
   void Enter() {
-    Set_Raw();
+    Set_Raw(TCSAFLUSH);
     sink_.Write(Enter_Modes);
     mouse_.Resume();
     Read_Size();
@@ -349,10 +351,10 @@ class Terminal final : public Pc_Video {
         }
         case SIGCONT:
           // Continued after a stop we did not see coming: the shell may have reset the
-          // terminal's settings, and what it shows is not known.
+          // terminal's settings, and what it shows is not known. Keys typed meanwhile are kept.
           if (entered_) {
             mouse_.Resume();
-            Set_Raw();
+            Set_Raw(TCSANOW);
             Read_Size();
             writer_.Invalidate();
             Flush();
