@@ -98,16 +98,25 @@ fuzz: deps-test
 # state, the process tracing it and a backtrace of every thread (gdb) when it hangs:
 #   release-keys     random keys, pastes, resizes and stops against the release build
 #   asan-keys        the same against the ASan build, its leak checker off
-#   asan-leaks-keys  the same with the leak checker on (it stops every thread by ptrace at exit)
+#   asan-leaks-keys  the same with the leak checker on, but no stop or continue: the checker
+#                    stops every thread by ptrace at exit, and a SIGCONT then can undo that stop
+#                    and hang it for good (shown by asan-leaks-cont-storm, left out by default)
 #   exit             the way out, with stops, continues and resizes around it (test build)
+#   release-cont-storm, asan-cont-storm, asan-leaks-cont-storm
+#                    the way out with SIGCONT every 200 us (STRESS_STORM_RUNS times)
 # Each mix runs STRESS_RUNS times, STRESS_JOBS at once, beside STRESS_LOAD spinning processes;
 # STRESS_MIXES chooses. Not part of test.
 STRESS_RUNS  ?= 2000
+STRESS_STORM_RUNS ?= 200
 STRESS_JOBS  ?= 15
 STRESS_LOAD  ?= 0
-STRESS_MIXES ?= release-keys asan-keys asan-leaks-keys exit
+STRESS_MIXES ?= release-keys asan-keys asan-leaks-keys exit release-cont-storm asan-cont-storm
 STRESS_ASAN  ?= build-stress-asan
-STRESS = $(TEST_BUILD)/exit_stress --runs $(STRESS_RUNS) --jobs $(STRESS_JOBS) --load $(STRESS_LOAD)
+STRESS = $(TEST_BUILD)/exit_stress --jobs $(STRESS_JOBS) --load $(STRESS_LOAD)
+KEYS = $(STRESS) --runs $(STRESS_RUNS) --mix keys --stall-ms 20000
+STORM = $(STRESS) --runs $(STRESS_STORM_RUNS) --mix cont-storm --stall-ms 30000
+ASAN_NO_LEAKS = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+ASAN_LEAKS = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 deps-stress:
 	@tools/deps.sh stress
 
@@ -118,14 +127,15 @@ stress: configure-release configure-test deps-stress
 	cmake --build $(STRESS_ASAN) --target korvelin -j $(JOBS)
 	cmake --build $(TEST_BUILD) --target korvelin exit_stress -j $(JOBS)
 	@status=0; for mix in $(STRESS_MIXES); do \
-	  out=$(TEST_BUILD)/stress/$$mix; \
+	  out="--out $(TEST_BUILD)/stress/$$mix"; \
 	  case $$mix in \
-	    release-keys) $(STRESS) --mix keys --stall-ms 20000 --binary $(BUILD)/korvelin --out $$out;; \
-	    asan-keys) ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 $(STRESS) --mix keys \
-	      --stall-ms 20000 --binary $(STRESS_ASAN)/korvelin --out $$out;; \
-	    asan-leaks-keys) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 $(STRESS) --mix keys \
-	      --stall-ms 20000 --binary $(STRESS_ASAN)/korvelin --out $$out;; \
-	    exit) $(STRESS) --mix exit --binary $(TEST_BUILD)/korvelin --out $$out;; \
+	    release-keys) $(KEYS) --binary $(BUILD)/korvelin $$out;; \
+	    asan-keys) $(ASAN_NO_LEAKS) $(KEYS) --binary $(STRESS_ASAN)/korvelin $$out;; \
+	    asan-leaks-keys) $(ASAN_LEAKS) $(KEYS) --signals off --binary $(STRESS_ASAN)/korvelin $$out;; \
+	    exit) $(STRESS) --runs $(STRESS_RUNS) --mix exit --binary $(TEST_BUILD)/korvelin $$out;; \
+	    release-cont-storm) $(STORM) --binary $(BUILD)/korvelin $$out;; \
+	    asan-cont-storm) $(ASAN_NO_LEAKS) $(STORM) --binary $(STRESS_ASAN)/korvelin $$out;; \
+	    asan-leaks-cont-storm) $(ASAN_LEAKS) $(STORM) --binary $(STRESS_ASAN)/korvelin $$out;; \
 	    *) echo "unknown stress mix $$mix"; false;; \
 	  esac || status=1; \
 	done; exit $$status

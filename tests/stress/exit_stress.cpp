@@ -17,8 +17,12 @@
 //         and only the run's own SIGCONT ends it. Run as `nobody` when started as root, so that
 //         what the keys do can change nothing but the run's own files.
 //
-//   exit_stress --binary build/korvelin [--mix exit|keys] [--runs 3000] [--jobs 30] [--load 15]
-//               [--out dir] [--seed 1] [--stall-ms 10000]
+//   cont-storm  the way out as in exit, alone on its terminal, with SIGCONT every 200 us from the
+//         start of the closing animation until the end: a continue that comes while a
+//         sanitizer's leak checker attaches to the threads at exit discards the stop it waits for.
+//
+//   exit_stress --binary build/korvelin [--mix exit|keys|cont-storm] [--signals on|off]
+//               [--runs 3000] [--jobs 30] [--load 15] [--out dir] [--seed 1] [--stall-ms 10000]
 //
 // Not part of `make test`: `make stress` runs it.
 #include <fcntl.h>
@@ -50,7 +54,12 @@ namespace {
 
 struct Options {
   std::string binary;
-  bool keys = false;  // the mix of random keys, not the way out
+  enum class Mix { Exit, Keys, Cont_Storm };
+  Mix mix = Mix::Exit;
+  bool keys() const { return mix == Mix::Keys; }
+  // No stop or continue at all, typed or sent: for the leak checker, whose stop of the threads
+  // at exit a continue can undo (see cont-storm).
+  bool signals = true;
   std::string out = "stress-out";
   int runs = 3000;
   int jobs = 30;
@@ -148,8 +157,10 @@ class Run {
       : options_(options),
         id_(id),
         random_(random),
-        job_control_(options.keys ? id % 2 == 1 : id % 3 == 1),
-        tmux_(!options.keys && id % 3 == 2) {}
+        job_control_(options.mix == Options::Mix::Keys   ? id % 2 == 1
+                     : options.mix == Options::Mix::Exit ? id % 3 == 1
+                                                         : false),
+        tmux_(options.mix == Options::Mix::Exit && id % 3 == 2) {}
 
   Run_Result Go() {
     if (tmux_) {
@@ -173,7 +184,7 @@ class Run {
     ws.ws_col = 100;
     ws.ws_row = 31;
     const std::string directory = options_.out + "/run-" + std::to_string(id_);
-    if (options_.keys && !Make_Game_Directory(directory))
+    if (options_.keys() && !Make_Game_Directory(directory))
       return Fail("cannot make " + directory + ": " + std::strerror(errno));
     const unsigned seed = static_cast<unsigned>(random_());
     pid_t child = forkpty(&master_, nullptr, nullptr, &ws);
@@ -181,12 +192,12 @@ class Run {
     if (child == 0) {
       setenv("TERM", "xterm-256color", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
-      if (options_.keys) {
+      if (options_.keys()) {
         // Only the run's own files may change, whatever the keys do in the picker.
         if (chdir(directory.c_str()) != 0) _exit(125);
         if (getuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(125);
       }
-      Start_Child(options_.binary.c_str(), job_control_, !options_.keys, seed);
+      Start_Child(options_.binary.c_str(), job_control_, !options_.keys(), seed);
     }
     child_ = child;
     current_child = child;
@@ -194,7 +205,7 @@ class Run {
     start_ = Now_Ms();
     Run_Result result = Drive();
     close(master_);
-    if (options_.keys && result.passed) Command_Output("rm -rf " + e2e::Shell_Quote(directory));
+    if (options_.keys() && result.passed) Command_Output("rm -rf " + e2e::Shell_Quote(directory));
     return result;
   }
 
@@ -328,6 +339,7 @@ class Run {
   }
 
   void Signal(int sig, const char* name) {
+    if (!options_.signals) return;
     pid_t pid = Program();
     if (pid <= 0) return;
     kill(pid, sig);
@@ -372,7 +384,7 @@ class Run {
   }
 
   Run_Result Drive() {
-    if (options_.keys) return Drive_Keys();
+    if (options_.keys()) return Drive_Keys();
     // The start screen.
     while (output_.find("you understand what to do.") == std::string::npos) {
       if (Wait_Ms(20)) return Fail("ended before its start screen");
@@ -410,6 +422,18 @@ class Run {
       if (Now_Ms() - esc_ > options_.stall_ms) return Stall("Esc not taken");
     }
     Note("animating");
+    if (options_.mix == Options::Mix::Cont_Storm) {
+      Note("SIGCONT every 200 us");
+      while (!Reap()) {
+        if (Now_Ms() - esc_ > options_.stall_ms) return Stall("the way out took too long");
+        for (int i = 0; i < 5; ++i) {
+          kill(Program(), SIGCONT);
+          const timespec pause{0, 200000};
+          nanosleep(&pause, nullptr);
+        }
+        Drain(0);
+      }
+    }
     std::uniform_int_distribution<int> during(0, 12);
     int disturbances = during(random_);
     while (!Reap()) {
@@ -452,7 +476,7 @@ class Run {
       return std::string("\x1b[<") + report;
     }
     if (p < 55) return std::string("\x1b") + Alt_Letters[any(Alt_Letters.size())];
-    if (p == 55) return "\x1a";  // Ctrl-Z at the keyboard: a stop
+    if (p == 55 && options_.signals) return "\x1a";  // Ctrl-Z at the keyboard: a stop
     if (p == 56) return "\x1b";  // Esc, seldom: from the main menu it ends the run
     return Named[any(Named.size())];
   }
@@ -681,8 +705,8 @@ int Worker(const Options& options, int worker) {
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
-               "usage: exit_stress --binary PATH [--mix exit|keys] [--runs N] [--jobs N] "
-               "[--load N] [--out DIR] [--seed N] [--stall-ms N]\n");
+               "usage: exit_stress --binary PATH [--mix exit|keys|cont-storm] [--signals on|off] "
+               "[--runs N] [--jobs N] [--load N] [--out DIR] [--seed N] [--stall-ms N]\n");
   std::exit(64);
 }
 
@@ -696,8 +720,14 @@ int main(int argc, char** argv) {
     std::string v = argv[++i];
     if (a == "--binary")
       options.binary = v;
-    else if (a == "--mix" && (v == "exit" || v == "keys"))
-      options.keys = v == "keys";
+    else if (a == "--mix" && v == "exit")
+      options.mix = Options::Mix::Exit;
+    else if (a == "--mix" && v == "keys")
+      options.mix = Options::Mix::Keys;
+    else if (a == "--mix" && v == "cont-storm")
+      options.mix = Options::Mix::Cont_Storm;
+    else if (a == "--signals" && (v == "on" || v == "off"))
+      options.signals = v == "on";
     else if (a == "--runs")
       options.runs = std::stoi(v);
     else if (a == "--jobs")
@@ -777,10 +807,14 @@ int main(int argc, char** argv) {
   }
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::printf(
-      "%s (%s mix%s%s): %d runs: %d passed, %d failed, %d of them stalled (%d workers reporting "
+      "%s (%s mix%s%s%s): %d runs: %d passed, %d failed, %d of them stalled (%d workers reporting "
       "failures) in %.0f s; reports in %s\n",
-      options.binary.c_str(), options.keys ? "keys" : "exit", asan ? ", ASAN_OPTIONS=" : "",
-      asan ? asan : "", passed + failed, passed, failed, stalled, failing_workers,
-      (Now_Ms() - start) / 1000.0, options.out.c_str());
+      options.binary.c_str(),
+      options.keys()                      ? "keys"
+      : options.mix == Options::Mix::Exit ? "exit"
+                                          : "cont-storm",
+      options.signals ? "" : ", no signals", asan ? ", ASAN_OPTIONS=" : "", asan ? asan : "",
+      passed + failed, passed, failed, stalled, failing_workers, (Now_Ms() - start) / 1000.0,
+      options.out.c_str());
   return failed == 0 && passed == options.runs ? 0 : 1;
 }
