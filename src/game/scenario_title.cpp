@@ -5,6 +5,7 @@
 #include "game/records.h"
 #include "platform/dos.h"
 #include "platform/host_files.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -15,26 +16,13 @@ constexpr char16_t Cp1252_High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-void Append_Utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 std::string Utf8_Of_Cp1252(std::string_view text) {
   std::string out;
   for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
     char32_t code = b;
     if (b >= 0x80 && b < 0xA0) code = Cp1252_High[b - 0x80] ? Cp1252_High[b - 0x80] : U'\uFFFD';
-    Append_Utf8(out, code);
+    out += platform::Utf8_Of(code);
   }
   return out;
 }

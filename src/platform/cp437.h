@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace platform {
 
 // Unicode of every CP437 byte, the control range 1-31 and 127 as their glyphs. Byte 0 shows blank.
@@ -60,22 +62,6 @@ constexpr int Unicode_To_Cp437(char32_t u) {
   if (u == Cp437_To_Unicode[127]) return 127;
   if (u == 0) return 0;
   return -1;
-}
-
-// UTF-8 of a character of the Basic Multilingual Plane (every CP437 glyph lies there).
-inline std::string Utf8_Of(char32_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return s;
 }
 
 namespace cp437_detail {

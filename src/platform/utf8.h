@@ -1,5 +1,5 @@
 // UTF-8 as the host's names, the terminal's input and the command line's reports carry it: one
-// decoder, and the filter that makes a name safe to print.
+// decoder and encoder, and the filter that makes a name safe to print.
 #pragma once
 
 #include <string>
@@ -15,6 +15,23 @@ struct Utf8_Char {
   char32_t code;
 };
 Utf8_Char Utf8_At(std::string_view text);
+
+// UTF-8 of a character of the Basic Multilingual Plane, where every CP437 and Windows-1252
+// character lies.
+inline std::string Utf8_Of(char32_t u) {
+  std::string s;
+  if (u < 0x80) {
+    s += static_cast<char>(u);
+  } else if (u < 0x800) {
+    s += static_cast<char>(0xC0 | (u >> 6));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (u >> 12));
+    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return s;
+}
 
 // C0 controls, DEL and C1 controls.
 bool Is_Control(char32_t code);

@@ -1,7 +1,8 @@
 // Saves that meet the world, on a real e-mail game, each round in forked children: a command
 // killed at a random moment of a slowed save, commands started together on one file, the
-// full-screen program's save against a command, and the file cut short during a save. Every
-// outcome is one the issue allows; the counts are printed.
+// full-screen program's save against a command, and the file cut short during a save. Each
+// round ends with the old game, a whole new one, or a refusal that leaves the file as the other
+// program left it, never a mix; the counts are printed.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <random>
 #include <set>
 #include <string>
@@ -112,6 +113,23 @@ TEST(DosSave, TheCopyAKilledSaveLeftIsRemovedByTheNext) {
   EXPECT_EQ(dir.Read_File("g.eml"), file.new_bytes);
   EXPECT_EQ(dir.Read_File("other"), "not ours");
   EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"g.eml", "other"}));
+}
+
+// A name as long as a directory entry may be leaves no room to add to it: the copy's name is
+// then cut, and still tells the file from another whose name begins the same.
+TEST(DosSave, AFileWithTheLongestNameIsSavedToo) {
+  fake::Temp_Dir dir;
+  const std::string bytes = Random_Bytes(12000, 10);
+  const std::string first = std::string(NAME_MAX - 4, 'a') + ".eml",
+                    second = std::string(NAME_MAX - 4, 'a') + ".EML";
+  for (const std::string& name : {first, second}) {
+    SCOPED_TRACE(name.substr(NAME_MAX - 4));
+    dir.Make_File(name, bytes);
+    Loaded file(dir.Host(name), bytes);
+    EXPECT_EQ(file.Save(), Dos_Ok);
+    EXPECT_TRUE(dir.Read_File(name) == file.new_bytes);
+  }
+  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{first, second})) << "no copy left";
 }
 
 TEST(DosSave, WritesNothingIntoAFileThatChangedOrHasOtherNames) {

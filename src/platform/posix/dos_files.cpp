@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
@@ -287,6 +289,22 @@ class Host_File_Service final : public File_Service {
     }
   };
 
+  // ".NAME.korvelin-save". A name too long for that keeps only its start, and a hash of the
+  // whole name tells it from another that starts the same way.
+  static std::string Copy_Name(const std::string& name) {
+    static constexpr std::string_view dot = ".", end = ".korvelin-save";
+    if (dot.size() + name.size() + end.size() <= NAME_MAX)
+      return std::string(dot) + name + std::string(end);
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a: the same in every process
+    for (const char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    char tag[18];
+    std::snprintf(tag, sizeof tag, "~%016llx", static_cast<unsigned long long>(hash));
+    size_t keep = NAME_MAX - dot.size() - (sizeof tag - 1) - end.size();
+    // Not inside a UTF-8 sequence: some file systems take only valid names.
+    while (keep > 0 && (static_cast<uint8_t>(name[keep]) & 0xC0) == 0x80) --keep;
+    return std::string(dot) + name.substr(0, keep) + tag + std::string(end);
+  }
+
   // The copy, from creating it beside the file to flushing the directory that it replaced the
   // file in. Its name starts with a dot, so that a DOS listing hides it while it exists, and is
   // the file's own: only a save that holds the file's lock uses it, so one found there was left
@@ -294,7 +312,7 @@ class Host_File_Service final : public File_Service {
   static int Write_Copy(int handle, const struct stat& file, const std::string& name,
                         const std::vector<Save_Span>& spans, New_Copy& copy, Save_Step& step) {
     step = Save_Step::Creating;
-    copy.name = "." + name + ".korvelin-save";
+    copy.name = Copy_Name(name);
     for (int tries = 0; copy.fd < 0; ++tries) {
       Retrying([&] { return Sys().unlinkat(copy.dir_fd, copy.name.c_str(), 0); });
       copy.fd = Retrying([&] {
