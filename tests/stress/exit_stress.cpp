@@ -1,6 +1,6 @@
 // Drives the program many times over on pseudo-terminals, with stops, continues and window-size
 // changes around it, and writes down every run that hangs: its state, where it waits in the
-// kernel, the process tracing it if any, and a backtrace of every thread (gdb). Two mixes:
+// kernel, the process tracing it if any, and a backtrace of every thread (gdb). Three mixes:
 //
 //   exit  the way out: wait for the start screen, press Esc, and while the closing animation
 //         runs send stops, continues, resizes and stray keys. A run not ended 10 s after its Esc
@@ -11,12 +11,12 @@
 //   keys  random keys: in a directory of made-up game files, keys in chunks of 3-12 with 30 ms
 //         pauses, mouse reports, pastes (control characters in them), resizes (also below the
 //         screen's size) and SIGTSTP/SIGCONT sent straight to the process, often back to back;
-//         then Esc whenever it waits for a key, until it ends. A run not ended --stall-ms after
-//         that began is a stall. Runs are alone (stops are a leave and re-enter) or in a process
-//         group of their own under a parent that never continues them, so that a stop is real
-//         and only the run's own SIGCONT ends it. Run as `nobody` when started as root, so that
-//         what the keys do can change nothing but the run's own files.
-//
+//         then Esc whenever it waits for a key, with a stop and a continue back to back now and
+//         then, until it ends. A run not ended --stall-ms after that began is a stall. Runs are
+//         alone (stops are a leave and re-enter) or in a process group of their own under a parent
+//         that never continues them, so that a stop is real and only the run's own SIGCONT ends it.
+//         Run as `nobody` when started as root, so that what the keys do can change nothing but the
+//         run's own files. --signals off: no stop or continue at all, sent or typed.
 //   cont-storm  the way out as in exit, alone on its terminal, with SIGCONT every 200 us from the
 //         start of the closing animation until the end: a continue that comes while a
 //         sanitizer's leak checker attaches to the threads at exit discards the stop it waits for.
