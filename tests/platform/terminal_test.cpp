@@ -17,6 +17,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,7 +56,7 @@ struct Pty_Terminal : ::testing::Test {
     winsize ws{rows, columns, 0, 0};
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
     // The terminal side must be read all the time, or a large frame would block the writer.
-    reader = std::thread([this] {
+    reader = Running_Thread([this] {
       char buffer[4096];
       while (!stop) {
         pollfd p{master, POLLIN, 0};
@@ -79,6 +81,19 @@ struct Pty_Terminal : ::testing::Test {
     master = slave = -1;
     stop = false;
     output.clear();
+  }
+
+  // A thread that has begun to run: a fork right after starting one can copy a lock that the
+  // new thread holds while it starts (the sanitizers' own), and the child then hangs for good.
+  static std::thread Running_Thread(std::function<void()> body) {
+    std::promise<void> begun;
+    std::future<void> running = begun.get_future();
+    std::thread t([&begun, body = std::move(body)] {
+      begun.set_value();
+      body();
+    });
+    running.wait();
+    return t;
   }
 
   void Type(const std::string& bytes) {
@@ -477,7 +492,7 @@ TEST_F(Pty_Terminal, SignalKeysTypedEndTheProgramPastedTheyAreDropped) {
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(keys), 0);
     std::string seen;
-    std::thread typist([&] {
+    std::thread typist = Running_Thread([&] {
       char r;
       if (read(ready[0], &r, 1) != 1) return;
       if (c.columns < 80) return Type(c.typed);
@@ -509,8 +524,9 @@ TEST_F(Pty_Terminal, SignalKeysTypedEndTheProgramPastedTheyAreDropped) {
         if (write(keys[1], key.data(), key.size()) < 0) return "no keys";
       }
     });
+    close(ready[1]);  // a child that never got ready lets the typist go
     typist.join();
-    for (int fd : {ready[0], ready[1], keys[0], keys[1]}) close(fd);
+    for (int fd : {ready[0], keys[0], keys[1]}) close(fd);
     EXPECT_EQ(seen, c.columns < 80 ? "" : "97 98 99 107 ");
     EXPECT_EQ(r.code, -c.signal) << r.out;
     EXPECT_TRUE(Settings().c_lflag & ISIG) << "the settings found were put back";
@@ -524,7 +540,7 @@ TEST_F(Pty_Terminal, AContinueAloneKeepsTheKeysWaiting) {
   Open_Pty();
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  std::thread typist([&] {
+  std::thread typist = Running_Thread([&] {
     char r;
     if (read(ready[0], &r, 1) == 1) Type("ab");
   });
@@ -540,9 +556,9 @@ TEST_F(Pty_Terminal, AContinueAloneKeepsTheKeysWaiting) {
     std::string got = std::to_string(terminal->Read_Key()) + " ";
     return got + std::to_string(terminal->Read_Key());
   });
+  close(ready[1]);  // a child that never got ready lets the typist go
   typist.join();
   close(ready[0]);
-  close(ready[1]);
   EXPECT_TRUE(r.exited) << r.code;
   EXPECT_EQ(r.out, "97 98");
 }
