@@ -85,14 +85,8 @@ int Fault_Files::Open_Again(const platform::File_Identity& id, int& handle) {
 int Fault_Files::Save(int, const std::vector<platform::Save_Span>& spans,
                       platform::Save_Step& step) {
   std::string call = "save";
-  for (const platform::Save_Span& s : spans) {
-    // Appended piece by piece: a literal + a temporary string draws GCC 12's false overlap
-    // warning at -O3.
-    call += ' ';
-    call += std::to_string(s.offset);
-    call += '+';
-    call += std::to_string(s.size);
-  }
+  for (const platform::Save_Span& s : spans)
+    call += " " + std::to_string(s.offset) + "+" + std::to_string(s.size);
   step = save_step;
   if (int e = Step(call)) return e;
   step = platform::Save_Step::Checking;
