@@ -41,7 +41,8 @@ TEST(Completion, OffersTheSameWithAndWithoutTheBashCompletionPackage) {
   ASSERT_TRUE(std::filesystem::exists(Bash_Completion))
       << Bash_Completion << " missing: tools/deps.sh test installs bash-completion";
   fake::Temp_Dir dir;
-  for (const char* name : {"ALEX.SCN", "Tobruk.Scn", "kiev.scn", "game.eml", "OLD.Eml", "x.txt"})
+  for (const char* name :
+       {"ALEX.SCN", "Tobruk.Scn", "kiev.scn", "game.eml", "OLD.Eml", "x.txt", "[k]iev.scn"})
     dir.Make_File(name);
   dir.Make_Dir("camp");
   struct Case {
@@ -51,9 +52,10 @@ TEST(Completion, OffersTheSameWithAndWithoutTheBashCompletionPackage) {
       {"korvelin ", "--help\n--version\n-V\n-h\nmake-eml\nprepare\nrestore\nshow\n"},
       {"korvelin -", "--help\n--version\n-V\n-h\n"},
       {"korvelin pr", "prepare\n"},
-      {"korvelin show ", "ALEX.SCN\nOLD.Eml\nTobruk.Scn\ncamp\ngame.eml\nkiev.scn\n"},
+      {"korvelin show ", "ALEX.SCN\nOLD.Eml\nTobruk.Scn\n[k]iev.scn\ncamp\ngame.eml\nkiev.scn\n"},
       {"korvelin show ALEX.SCN T", "Tobruk.Scn\n"},
-      {"korvelin prepare ", "ALEX.SCN\nTobruk.Scn\ncamp\nkiev.scn\n"},
+      {"korvelin show [", "[k]iev.scn\n"},  // a name as it is, not as a pattern
+      {"korvelin prepare ", "ALEX.SCN\nTobruk.Scn\n[k]iev.scn\ncamp\nkiev.scn\n"},
       {"korvelin make-eml --json ", "OLD.Eml\ncamp\ngame.eml\n"},
       {"korvelin prepare --", "--backup\n--dry-run\n--help\n--json\n"},
       {"korvelin make-eml --t", "--turn\n"},
