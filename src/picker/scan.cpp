@@ -88,7 +88,7 @@ void Free_List(PickState& state) {
 void Read_Entry_Details(PickState& state) {
   if (state.Listing == nullptr) return;
   for (size_t i = 0; i < state.Entries.Size(); ++i) {
-    FileEntry& e = *&state.Entries[i];
+    FileEntry& e = state.Entries[i];
     if (e.Pending == 0) continue;
     platform::Read_Details(state.Listing, e.Pending - 1, e.Attributes, e.Time, e.Size);
     e.Pending = 0;

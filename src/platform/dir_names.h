@@ -4,8 +4,8 @@
 // A large directory is held compactly: the names sit one after another in blocks of a fixed
 // size, an entry is two offsets into them, and the 8.3 name of an entry whose host name is legal
 // as it stands is that name upper-cased, so only aliases are stored. Nothing moves or is copied
-// as the table grows, so reading a directory never needs more than the table itself. Not for use
-// outside platform/.
+// as the table grows, so reading a directory needs the table itself and, while the entries are
+// named, an index of a few bytes per entry. Not for use outside platform/.
 #pragma once
 
 #include <cstddef>
