@@ -92,17 +92,25 @@ std::string Listed(int indent, int width, std::string_view label, std::string_vi
 // A command's form. From column `indent` > 0 (--help), an option that would pass column 80
 // begins a new line under the first; the arguments stay together, on a line of their own when
 // they would pass it.
+// Texts are appended piece by piece rather than as a literal + a temporary string: there GCC 12
+// warns of overlapping copies, falsely, at -O3.
 std::string Form_Of(const CommandRow& command, size_t indent) {
-  std::string form = "korvelin " + std::string(command.name);
+  std::string form = "korvelin ";
+  form += command.name;
   const size_t hang = indent + form.size() + 1;
   size_t column = indent + form.size();
   for (Option o : command.options) {
     const OptionRow& row = Row_Of(o);
-    std::string option = "[" + std::string(row.name);
-    if (!row.synopsis.empty()) option += " " + std::string(row.synopsis);
-    option += "]";
+    std::string option = "[";
+    option += row.name;
+    if (!row.synopsis.empty()) {
+      option += ' ';
+      option += row.synopsis;
+    }
+    option += ']';
     if (indent > 0 && column + 1 + option.size() > 80) {
-      form += "\n" + std::string(hang, ' ');
+      form += '\n';
+      form.append(hang, ' ');
       column = hang;
     } else {
       form += " ";
@@ -112,9 +120,13 @@ std::string Form_Of(const CommandRow& command, size_t indent) {
     column += option.size();
   }
   const std::string arguments = Arguments_Of(command);
-  if (indent > 0 && column + 1 + arguments.size() > 80)
-    return form + "\n" + std::string(hang, ' ') + arguments;
-  return form + " " + arguments;
+  if (indent > 0 && column + 1 + arguments.size() > 80) {
+    form += '\n';
+    form.append(hang, ' ');
+  } else {
+    form += ' ';
+  }
+  return form + arguments;
 }
 
 std::string Global_Form() {
@@ -150,7 +162,10 @@ std::string Arguments_Of(const CommandRow& command) {
   if (command.many_files) return "FILE...";
   std::string arguments = "FILE";
   if (command.takes_numbers)
-    for (std::string_view n : Number_Names) arguments += " " + std::string(n);
+    for (std::string_view n : Number_Names) {
+      arguments += ' ';  // appended, as in Form_Of
+      arguments += n;
+    }
   return arguments;
 }
 
@@ -164,7 +179,11 @@ std::vector<std::string> Synopsis() {
 std::string Usage_Text() {
   std::string text =
       "Usage: korvelin                      the full-screen program, in a terminal\n";
-  for (const CommandRow& c : Command_Rows) text += "       " + Form_Of(c, 7) + "\n";
+  for (const CommandRow& c : Command_Rows) {
+    text += "       ";  // appended, as in Form_Of
+    text += Form_Of(c, 7);
+    text += '\n';
+  }
   text += "\nCommands:\n";
   for (const CommandRow& c : Command_Rows) text += Listed(2, 10, c.name, c.help);
   text +=
@@ -173,7 +192,10 @@ std::string Usage_Text() {
   for (const OptionRow& o : Option_Rows) {
     std::string label = o.short_name.empty() ? "" : std::string(o.short_name) + ", ";
     label += o.name;
-    if (!o.value.empty()) label += " " + std::string(o.value);
+    if (!o.value.empty()) {
+      label += ' ';  // appended, as in Form_Of
+      label += o.value;
+    }
     text += Listed(2, 18, label, o.help);
   }
   text += "\nExit status:\n";

@@ -54,8 +54,12 @@ std::string Joined(const FourNumbers& numbers, char between) {
   }
   return out;
 }
+// Texts are appended rather than built as a literal + a temporary string: there GCC 12 warns of
+// overlapping copies, falsely, at -O3.
 std::string Json_Numbers(const FourNumbers& numbers) {
-  return "[" + Joined(numbers, ',') + "]";
+  std::string out = "[";
+  out += Joined(numbers, ',');
+  return out += ']';
 }
 std::string Text_Numbers(const FourNumbers& numbers) {
   return Joined(numbers, ' ');
@@ -104,14 +108,22 @@ std::string Json_Head(const std::string& file, GameFileKind kind) {
 }
 
 std::string Json_Or_Null(const char* name) {
-  return name ? "\"" + std::string(name) + "\"" : "null";
+  if (!name) return "null";
+  std::string out = "\"";  // appended, as in Json_Numbers
+  out += name;
+  return out += '"';
 }
 
 // "7 France"; a code the stock game has no nation for, the empty slot's 0 among them, as its
 // number only.
 std::string Code_Text(uint8_t code) {
   const char* nation = NationName(code);
-  return std::to_string(code) + (nation ? " " + std::string(nation) : "");
+  std::string out = std::to_string(code);
+  if (nation) {
+    out += ' ';  // appended, as in Json_Numbers
+    out += nation;
+  }
+  return out;
 }
 // "Allied"; a flag other than 0 and 1 as "flag 7".
 std::string Side_Text(uint8_t flag) {
@@ -206,9 +218,12 @@ std::string ReportJson(const ShowReport& report) {
             ",\"nation\":" + Json_Or_Null(NationName(player.code)) +
             ",\"flag\":" + std::to_string(player.flag) +
             ",\"side\":" + Json_Or_Null(SideName(player.flag));
-    for (const NamedNumber& n : player.turn_state)
-      text += "," + Json_Name(n.name) + std::to_string(n.value);
-    text += "}";
+    for (const NamedNumber& n : player.turn_state) {
+      text += ',';  // appended, as in Json_Numbers
+      text += Json_Name(n.name);
+      text += std::to_string(n.value);
+    }
+    text += '}';
   }
   text += "],\"player_count\":" + std::to_string(report.player_count) +
           ",\"numbers\":" + Json_Numbers(report.numbers);

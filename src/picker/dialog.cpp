@@ -343,7 +343,13 @@ void Pick_File(CountedString& result, std::string_view mask, int16_t& code) {
     result.clear();
     return;
   }
+  // A cut list is its own directory's: the flag, kept, would cut every later scan of the pick
+  // after its first entry, in directories that fit. Once the pick is over it says again whether
+  // memory ran out in it.
+  const bool cut = OutOfMemory;
+  OutOfMemory = false;
   code = Key_Loop(state);
+  OutOfMemory = OutOfMemory || cut;
   Close_Picker(state);
   result = state.Chosen.substr(0, 80);
 }

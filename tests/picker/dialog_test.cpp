@@ -392,6 +392,26 @@ TEST_F(Dialog_Test, AListCutByMemoryIsShownOnceItFillsItsFirstPage) {
   }
 }
 
+// Memory that ran out in one directory says nothing of the next: once the cut list is left, a
+// directory that fits is listed whole.
+TEST_F(Dialog_Test, AfterACutListTheNextDirectoryIsListedWhole) {
+  dir.Make_Dir("sub");
+  for (const char* f : {"sub/a.scn", "sub/b.scn", "sub/c.scn"}) dir.Make_File(f);
+  Make_Files(60);
+  const int64_t copy = 25 * 80 * 2;
+  platform::Reset_Memory(copy + 50 * Entry_Bytes);
+  console.Press(keys::Right);  // SUB
+  console.Press(keys::Enter);
+  console.Press(pick_keys::Ctrl_End);
+  console.Then([&] {
+    EXPECT_EQ(Shown(Listed(dir.Dos() + "SUB\\")).bar, 4) << "\"..\" and its three files";
+  });
+  console.Press(keys::Esc);
+  CountedString result;
+  EXPECT_EQ(Pick(result), Pick_Escaped);
+  EXPECT_TRUE(OutOfMemory) << "memory ran out in the pick";
+}
+
 TEST_F(Dialog_Test, AnUnreadableCurrentDirectory) {
   Paint_Screen();
   Goto_XY(5, 5);

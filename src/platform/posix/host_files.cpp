@@ -9,46 +9,26 @@
 #include <cstdlib>
 
 #include "platform/dos.h"
+#include "platform/host_files_detail.h"
 
 namespace platform {
-namespace {
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 size_t Host_Dir_Length(std::string_view path) {
   const size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
-std::string Host_Name_Ignoring_Case(std::string_view dir, std::string_view name) {
+bool host_files_detail::For_Each_Entry(std::string_view dir,
+                                       const std::function<bool(std::string_view)>& each) {
   const std::string path = dir.empty() ? std::string(".") : std::string(dir);
   DIR* d = nullptr;
   while ((d = opendir(path.c_str())) == nullptr && errno == EINTR) {
   }
-  if (d == nullptr) return {};
-  std::string found;
-  while (const dirent* e = readdir(d)) {
-    const std::string_view entry = e->d_name;
-    if (!Equal_Ignoring_Case(entry, name)) continue;
-    if (entry == name) {
-      found = entry;
-      break;
-    }
-    if (found.empty() || entry < found) found = entry;
-  }
+  if (d == nullptr) return false;
+  while (const dirent* e = readdir(d))
+    if (!each(e->d_name)) break;
   closedir(d);
-  return found;
+  return true;
 }
 
 }  // namespace platform

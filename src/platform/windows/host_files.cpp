@@ -5,49 +5,29 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_files_detail.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
-namespace {
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 size_t Host_Dir_Length(std::string_view path) {
   const size_t end = path.find_last_of("\\/:");
   return end == std::string_view::npos ? 0 : end + 1;
 }
 
-std::string Host_Name_Ignoring_Case(std::string_view dir, std::string_view name) {
+bool host_files_detail::For_Each_Entry(std::string_view dir,
+                                       const std::function<bool(std::string_view)>& each) {
   // "C:" is that drive's current directory, as "" is the current one.
   std::wstring pattern = win::Long_Path(dir.empty() ? std::string_view(".") : dir);
   if (pattern.back() != L'\\') pattern += L'\\';
   WIN32_FIND_DATAW d;
   HANDLE find = FindFirstFileExW((pattern + L"*").c_str(), FindExInfoBasic, &d,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return {};
-  std::string found;
-  do {
-    const std::string entry = win::To_Utf8(d.cFileName);
-    if (!Equal_Ignoring_Case(entry, name)) continue;
-    if (entry == name) {
-      found = entry;
-      break;
-    }
-    if (found.empty() || entry < found) found = entry;
-  } while (FindNextFileW(find, &d));
+  if (find == INVALID_HANDLE_VALUE) return false;
+  while (each(win::To_Utf8(d.cFileName)) && FindNextFileW(find, &d)) {
+  }
   FindClose(find);
-  return found;
+  return true;
 }
 
 int Copy_Host_File(std::string_view from, std::string_view to, Copy_Step& step) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "e2e/operation_cases.h"
 #include "e2e/pane_cells.h"
@@ -120,8 +121,17 @@ TEST_F(Wine, F3MakesTheEmailGameMulti) {
 TEST_F(Wine, UsesNoProcessorTimeWhileWaitingForAKey) {
   const pid_t pid = session.Find_Pid("korvelin.exe");
   ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the first frame settle
-  const long before = e2e::Cpu_Ticks(pid);
+  // Wine goes on starting up for a while after the first frame is drawn, the longer the busier
+  // the machine: the span is measured once a second has gone by with no time used.
+  long before = e2e::Cpu_Ticks(pid);
+  ASSERT_TRUE(session.Wait_For(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long now = e2e::Cpu_Ticks(pid);
+        return std::exchange(before, now) == now;
+      },
+      std::chrono::seconds(30)))
+      << "the program went on using time after its start";
   std::this_thread::sleep_for(std::chrono::seconds(5));  // the span measured
   const long after = e2e::Cpu_Ticks(pid);
   ASSERT_GE(before, 0);

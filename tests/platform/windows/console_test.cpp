@@ -385,7 +385,8 @@ void Control_Event_During_A_Save(const std::wstring& marker) {
     WriteFile(file, "saved", 5, &written, nullptr);
     CloseHandle(file);
   }
-  Sleep(5000);
+  // The handler ends the program as soon as it runs; on a busy machine that can take a while.
+  Sleep(60000);
   std::_Exit(2);  // the handler never ended the program
 }
 

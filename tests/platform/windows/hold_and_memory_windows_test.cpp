@@ -57,7 +57,8 @@ void Ctrl_C_During_A_Save(const std::string& marker) {
   });
   while (!holding) Sleep(1);
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-  Sleep(5000);
+  // The handler ends the program as soon as it runs; on a busy machine that can take a while.
+  Sleep(60000);
   std::_Exit(1);  // not ended
 }
 
