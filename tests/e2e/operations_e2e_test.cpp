@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +12,7 @@
 
 #include "e2e/operation_cases.h"
 #include "e2e/pane_cells.h"
+#include "e2e/pane_operations.h"
 #include "e2e/tmux_session.h"
 #include "tools/samples.h"
 
@@ -22,30 +22,13 @@ const std::string Korvelin = KORVELIN_BINARY;
 
 using samples::File_Bytes;
 
-struct Operations : ::testing::Test {
-  e2e::Tmux_Session session{{Korvelin, ""}};
+struct Operations : e2e::Pane_Operations {
   std::string menu;  // the start screen with its colours
 
+  Operations() : Pane_Operations({Korvelin, ""}) {}
   void SetUp() override {
     ASSERT_TRUE(session.Wait_For_Text("you understand what to do.")) << session.Screen();
     menu = session.Screen_With_Escapes();
-  }
-  std::string Path(const std::string& name) { return session.Directory() + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) { return e2e::Read_File(Path(name)); }
-  // Offset -> new byte of every byte that differs from what the test wrote.
-  e2e::Byte_Changes Changes(const std::string& name, const std::string& written) {
-    const std::string now = Read(name);
-    EXPECT_EQ(now.size(), written.size());
-    return e2e::Changed_Bytes(written, now);
-  }
-  void Press(const std::vector<std::string>& keys) { session.Send_Keys(keys); }
-  // In a directory of its own the list holds ".." and the one matching file, in that order.
-  void Pick_The_File(const std::string& shown) {
-    ASSERT_TRUE(session.Wait_For_Text(shown)) << session.Screen();
-    Press({"Right", "Enter"});
   }
   bool Back_At_The_Menu() {
     return session.Wait_For([&] { return session.Screen_With_Escapes() == menu; });

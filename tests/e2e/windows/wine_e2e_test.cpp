@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "e2e/operation_cases.h"
 #include "e2e/pane_cells.h"
+#include "e2e/pane_operations.h"
 #include "e2e/tmux_session.h"
 #include "support/start_screen.h"
 
@@ -41,9 +41,8 @@ int Attr(e2e::Pane_Cell cell) {
   return e2e::Dos_Attr(cell);
 }
 
-struct Wine : ::testing::Test {
-  e2e::Tmux_Session session{{Wine_Command(), ""}};
-
+struct Wine : e2e::Pane_Operations {
+  Wine() : Pane_Operations({Wine_Command(), ""}) {}
   void SetUp() override {
     ASSERT_FALSE(Environment("KORVELIN_EXE").empty()) << "KORVELIN_EXE names korvelin.exe";
     // Wine's first start in a prefix takes a while.
@@ -51,22 +50,6 @@ struct Wine : ::testing::Test {
         << session.Screen();
   }
   e2e::Pane_Cells Cells() { return e2e::Parse_Capture(session.Screen_With_Escapes()); }
-  std::string Path(const std::string& name) { return session.Directory() + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  // Offset -> new byte of every byte that differs from what the test wrote.
-  e2e::Byte_Changes Changes(const std::string& name, const std::string& written) {
-    const std::string now = e2e::Read_File(Path(name));
-    EXPECT_EQ(now.size(), written.size());
-    return e2e::Changed_Bytes(written, now);
-  }
-  void Press(const std::vector<std::string>& keys) { session.Send_Keys(keys); }
-  // In a directory of its own the list holds ".." and the one matching file, in that order.
-  void Pick_The_File(const std::string& shown) {
-    ASSERT_TRUE(session.Wait_For_Text(shown)) << session.Screen();
-    Press({"Right", "Enter"});
-  }
 };
 
 TEST_F(Wine, StartScreenCharactersAndColoursCellByCell) {
