@@ -214,8 +214,8 @@ class File_Service {
   // no longer holds its loaded bytes (32; a span without them is not compared) or lies beyond
   // the end (100), when the file has other
   // names (hard links, which would keep the old bytes: 5), or when its owner or group cannot be
-  // kept (5). `step` tells where a failure stopped. Afterwards the handle is the new file, still
-  // locked, and a hold of the old one (Read_Write_Held) is let go.
+  // kept (5). `step` tells where a failure stopped. Afterwards the handle is only to be closed;
+  // the lock lasts until Close, a hold of the file (Read_Write_Held) becoming the handle's.
   virtual int Save(int handle, const std::vector<Save_Span>& spans, Save_Step& step) = 0;
   // Lets go of every file held since Open_Host_Path(..., Read_Write_Held).
   virtual void Release_Held() = 0;

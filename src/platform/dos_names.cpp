@@ -29,6 +29,9 @@ int Dos_Error_Of(int err, bool parent_exists, bool writing) {
     case ENFILE:
       return Dos_Too_Many_Open_Files;
     case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:  // the user's share of the disk is full
+#endif
       return writing ? Dos_Short_Write : Dos_Access_Denied;
     case EIO:
       return writing ? Dos_Write_Fault : Dos_Read_Fault;

@@ -27,9 +27,13 @@ enum class Copy_Step : uint8_t {
   Replacing,  // the copy renamed to `to`, which an existing file of that name gives way to
 };
 
-// Copies the host file `from` (its bytes as they are now, its permission bits) to `to` all or
-// nothing: a new file beside `to`, flushed to the disk, then renamed over it, and the renaming
-// flushed. A DOS error code (0 done); after a failure `to` is as it was and no new file is left.
+// Copies the host file `from` (its bytes as they are now, its permission bits or attributes) to
+// `to` all or nothing, as a save replaces a file (platform/save_protocol.h): a new hidden file
+// beside `to`, named after it, flushed to the disk, then renamed over it, and the renaming
+// flushed; the ending signals wait meanwhile. Only one copy to `to` may be made at a time (the
+// command line makes it under the save lock of `from`). A DOS error code (0 done); after a
+// failure no new file is left and `to` is as it was, unless only the flush of the renaming
+// failed (Replacing, with the copy in its place).
 int Copy_Host_File(std::string_view from, std::string_view to, Copy_Step& step);
 
 }  // namespace platform

@@ -213,6 +213,9 @@ TEST(DosErrors, FromErrno) {
       {EBUSY, true, false, 5},        {EMFILE, true, false, 4},  {ENFILE, true, false, 4},
       {ENOSPC, true, true, 101},      {ENOSPC, true, false, 5},  {EIO, true, true, 29},
       {EIO, true, false, 30},         {ETXTBSY, true, false, 5},
+#ifdef EDQUOT
+      {EDQUOT, true, true, 101},  // the user's share of the disk is full
+#endif
   };
   for (const Case& c : cases)
     EXPECT_EQ(Dos_Error_Of(c.err, c.parent_exists, c.writing), c.dos) << "errno " << c.err;

@@ -243,7 +243,7 @@ TEST(DosSave, OnAFullDiskWritesNothing) {
 
 TEST(DosSave, EveryFailingHostCallLeavesTheOldFileOrTheWholeNewOne) {
   int runs = 0, old_kept = 0, new_left = 0;
-  for (int err : {EIO, ENOSPC, EACCES, ENOMEM, EINTR}) {
+  for (int err : {EIO, ENOSPC, EDQUOT, EACCES, ENOMEM, EINTR}) {
     for (int k = 0;; ++k) {
       SCOPED_TRACE("errno " + std::to_string(err) + " at call " + std::to_string(k));
       fake::Temp_Dir dir;

@@ -153,6 +153,8 @@ int Facts_Of(HANDLE handle, File_Facts& facts) {
   facts.kind =
       info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? File_Facts::Directory : File_Facts::File;
   facts.attr = Dos_Attributes(info.dwFileAttributes);
+  facts.attributes = info.dwFileAttributes;
+  facts.created = info.ftCreationTime;
   facts.written = info.ftLastWriteTime;
   facts.size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
   facts.links = info.nNumberOfLinks;

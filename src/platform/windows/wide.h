@@ -28,7 +28,8 @@ int Dos_Error_Of_Windows(DWORD error, bool writing = false);
 struct File_Facts {
   enum Kind : uint8_t { File, Directory, Other } kind = Other;
   uint8_t attr = 0;
-  FILETIME written{};
+  DWORD attributes = 0;  // Windows' own, every bit
+  FILETIME created{}, written{};
   uint64_t size = 0;
   uint32_t links = 1;  // names of the file (hard links)
   uint32_t volume = 0;

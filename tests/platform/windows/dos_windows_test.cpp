@@ -6,12 +6,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos_detail.h"
+#include "platform/host_files.h"
+#include "platform/windows/dos_files.h"
 #include "platform/windows/wide.h"
 #include "support/temp_dir.h"
 
@@ -148,8 +152,6 @@ TEST_F(WindowsDisk, ErrorsAreTheDosCodes) {
   ASSERT_EQ(The_Files().Open_Host_Path(dir.Host("locked.scn"), Open_Mode::Read, h), Dos_Ok);
   EXPECT_EQ(The_Files().Close(h), Dos_Ok);
   CloseHandle(other);
-
-  CloseHandle(other);
 }
 
 TEST(WindowsErrors, WindowsCodesAreDosCodes) {
@@ -241,11 +243,12 @@ struct Loaded {
     EXPECT_EQ(Host_Files().Identity(h, id), Dos_Ok);
     EXPECT_EQ(Host_Files().Close(h), Dos_Ok);
   }
-  int Save() {
+  int Save(Save_Step* stopped = nullptr) {
     int h = -1;
     if (int e = Host_Files().Open_Again(id, h)) return e;
     Save_Step step = Save_Step::Checking;
     const int e = Host_Files().Save(h, spans, step);
+    if (stopped != nullptr) *stopped = step;
     const int closed = Host_Files().Close(h);
     return e != Dos_Ok ? e : closed;
   }
@@ -265,16 +268,89 @@ std::vector<std::string> Names_In(const std::string& host_dir) {
 }
 
 TEST_F(WindowsDisk, ASaveReplacesTheFileWholeAndKeepsItsAttributes) {
-  dir.Make_File("g.eml", std::string(4000, 'o'));
-  SetFileAttributesW(W(dir.Host("g.eml")).c_str(), FILE_ATTRIBUTE_HIDDEN);
   dir.Make_File(".g.eml.korvelin-save", "left by a save that was killed");
-  Loaded file(dir.Host("g.eml"));
-  EXPECT_EQ(file.Save(), Dos_Ok);
-  EXPECT_TRUE(dir.Read_File("g.eml") == file.new_bytes);
-  EXPECT_NE(GetFileAttributesW(W(dir.Host("g.eml")).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  SetFileAttributesW(W(dir.Host(".g.eml.korvelin-save")).c_str(), FILE_ATTRIBUTE_READONLY);
+  constexpr DWORD Bits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                         FILE_ATTRIBUTE_ARCHIVE;
+  const struct {
+    DWORD before, after;  // the archive bit is set, as for any file that changed
+  } cases[] = {
+      {FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_ARCHIVE},
+      {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+      {FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE,
+       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    dir.Make_File("g.eml", std::string(4000, 'o'));
+    ASSERT_TRUE(SetFileAttributesW(W(dir.Host("g.eml")).c_str(), c.before));
+    Loaded file(dir.Host("g.eml"));
+    EXPECT_EQ(file.Save(), Dos_Ok);
+    EXPECT_TRUE(dir.Read_File("g.eml") == file.new_bytes);
+    EXPECT_EQ(GetFileAttributesW(W(dir.Host("g.eml")).c_str()) & Bits, c.after);
+    SetFileAttributesW(W(dir.Host("g.eml")).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
   const std::vector<std::string> names = Names_In(dir.Path());
   EXPECT_EQ(std::count(names.begin(), names.end(), "g.eml"), 1);
   EXPECT_EQ(names.size(), 7u) << "no copy left beside it, the old one gone too";
+
+  // A read-only file is refused and left as it is.
+  dir.Make_File("g.eml", std::string(4000, 'o'));
+  Loaded locked(dir.Host("g.eml"));
+  SetFileAttributesW(W(dir.Host("g.eml")).c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(locked.Save(), Dos_Access_Denied);
+  EXPECT_EQ(GetFileAttributesW(W(dir.Host("g.eml")).c_str()) & (Bits & ~FILE_ATTRIBUTE_ARCHIVE),
+            DWORD{FILE_ATTRIBUTE_READONLY});
+  SetFileAttributesW(W(dir.Host("g.eml")).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(dir.Read_File("g.eml") == locked.old_bytes);
+}
+
+// A scanner, an indexer or a sync client holds a file just written without sharing its deletion,
+// for a moment or for longer than a save tries.
+TEST_F(WindowsDisk, ASaveWaitsForAProgramThatHoldsTheFileForAMoment) {
+  for (const DWORD held_ms : {300, 10000}) {
+    SCOPED_TRACE(held_ms);
+    dir.Make_File("g.eml", std::string(4000, 'o'));
+    Loaded file(dir.Host("g.eml"));
+    HANDLE other =
+        CreateFileW(W(dir.Host("g.eml")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    HANDLE given_up = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // The holder lets go when its time is up, or, in the long case, once the save has given up.
+    std::thread holder([&] {
+      WaitForSingleObject(given_up, held_ms);
+      CloseHandle(other);
+    });
+    Save_Step step = Save_Step::Checking;
+    const int e = file.Save(&step);
+    SetEvent(given_up);
+    holder.join();
+    CloseHandle(given_up);
+    if (held_ms < 1000) {
+      EXPECT_EQ(e, Dos_Ok);
+      EXPECT_TRUE(dir.Read_File("g.eml") == file.new_bytes);
+    } else {
+      EXPECT_EQ(e, Dos_Access_Denied);
+      EXPECT_EQ(step, Save_Step::Replacing);
+      EXPECT_TRUE(dir.Read_File("g.eml") == file.old_bytes);
+    }
+    EXPECT_EQ(Names_In(dir.Path()).size(), 7u) << "no copy left";
+  }
+}
+
+TEST_F(WindowsDisk, ACopyIsHiddenWhileMadeAndRemovedWhenAKilledOneLeftIt) {
+  dir.Make_File("g.eml", "the old bytes");
+  SetFileAttributesW(W(dir.Host("g.eml")).c_str(), FILE_ATTRIBUTE_HIDDEN);
+  dir.Make_File("g.eml~", "an older copy");
+  dir.Make_File(".g.eml~.korvelin-save", "left by a copy that was killed");
+  Copy_Step step{};
+  EXPECT_EQ(Copy_Host_File(dir.Host("g.eml"), dir.Host("g.eml~"), step), Dos_Ok);
+  EXPECT_EQ(dir.Read_File("g.eml~"), "the old bytes");
+  EXPECT_NE(GetFileAttributesW(W(dir.Host("g.eml~")).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  const std::vector<std::string> names = Names_In(dir.Path());
+  EXPECT_EQ(std::count(names.begin(), names.end(), ".g.eml~.korvelin-save"), 0);
+  EXPECT_EQ(names.size(), 8u);
 }
 
 TEST_F(WindowsDisk, ASaveOfAFileReplacedMeanwhileWritesNothing) {
@@ -296,15 +372,19 @@ TEST_F(WindowsDisk, ASaveOfAFileReplacedMeanwhileWritesNothing) {
   EXPECT_EQ(dir.Read_File("g.eml")[100], 'X');
 }
 
-// Whether another program could take a save lock of the file now.
+// Whether another program could take the save lock of the file now: a mutex belongs to its
+// thread, so another thread stands for another program.
 bool Lockable(const std::string& path) {
-  HANDLE h = CreateFileW(W(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  OVERLAPPED at{};
-  const bool free = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                               MAXDWORD, &at);
-  CloseHandle(h);
+  const std::wstring name = win::Save_Lock_Name(path);
+  EXPECT_FALSE(name.empty());
+  bool free = false;
+  std::thread([&] {
+    HANDLE m = CreateMutexW(nullptr, FALSE, name.c_str());
+    const DWORD got = WaitForSingleObject(m, 0);
+    free = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+    if (free) ReleaseMutex(m);
+    CloseHandle(m);
+  }).join();
   return free;
 }
 
@@ -322,6 +402,9 @@ TEST_F(WindowsDisk, TwoSavesOfOneFileExcludeEachOther) {
   EXPECT_TRUE(dir.Read_File("g.eml") == file.old_bytes);
   EXPECT_EQ(Host_Files().Close(first), Dos_Ok);
   EXPECT_TRUE(Lockable(path));
+  // The lock is the file's however it is named.
+  EXPECT_EQ(win::Save_Lock_Name(path), win::Save_Lock_Name(dir.Host("G.EML")));
+  EXPECT_NE(win::Save_Lock_Name(path), win::Save_Lock_Name(dir.Host("game.scn")));
   dos_detail::Save_Lock_Wait() = Save_Lock_Wait_Ms;
 
   // A hold from the load to the save: the save goes through it, and lets go of it.
