@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "cli/command_table.h"
+#include "e2e/pane_operations.h"
 #include "e2e/tmux_session.h"
 #include "platform/dos.h"
 #include "support/temp_dir.h"
+#include "tools/samples.h"
 
 namespace {
 
@@ -223,6 +225,47 @@ TEST(Docs, TheWindowsReadmeIsPlainText) {
     EXPECT_FALSE(std::regex_match(line, markdown)) << "Markdown";
     EXPECT_FALSE(line.ends_with(" ")) << "a space at the end";
   }
+}
+
+// The F3 form as the guides tell it: a field shows its value and typing adds to it (200 typed
+// over 100 is 10020), Alt-D clears the field first, Tab goes on, Esc writes nothing, F10 saves.
+struct Guide_Form : e2e::Pane_Operations {
+  Guide_Form() : Pane_Operations({Korvelin, ""}) {}
+  void Open_Form() {
+    ASSERT_TRUE(session.Wait_For_Text("you understand what to do.")) << session.Screen();
+    Press({"F3"});
+    ASSERT_NO_FATAL_FAILURE(Pick_The_File("GAME.EML"));
+    ASSERT_TRUE(session.Wait_For_Text("Prestige modifier player 2 : 100")) << session.Screen();
+  }
+  uint16_t Prestige(int player) {
+    const std::string bytes = Read("GAME.EML");
+    const size_t at = 11642 + 26 + 4 * static_cast<size_t>(player - 1);
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(at)) |
+                                 static_cast<uint8_t>(bytes.at(at + 1)) << 8);
+  }
+};
+
+TEST_F(Guide_Form, TypingAddsToTheValueAltDClearsItEscWritesNothing) {
+  const samples::Turn_Player at_100{.present = 1, .prestige = 100};
+  const std::string game =
+      samples::File_Bytes(samples::Email_Game{.players = {{3, 0}, {5, 1}, {0, 1}, {0, 0}},
+                                              .turn_players = {at_100, at_100, at_100, at_100}});
+  Write("GAME.EML", game);
+  const std::vector<std::string> to_prestige_1 = {"Tab", "Tab", "Tab", "Tab"};
+
+  ASSERT_NO_FATAL_FAILURE(Open_Form());
+  Press(to_prestige_1);
+  Press({"2", "0", "0", "Tab", "Escape"});
+  ASSERT_TRUE(session.Wait_For_Text("you understand what to do.")) << session.Screen();
+  EXPECT_EQ(Read("GAME.EML"), game) << "Esc";
+
+  ASSERT_NO_FATAL_FAILURE(Open_Form());
+  Press(to_prestige_1);
+  Press({"2", "0", "0", "Tab", "M-d", "2", "0", "0", "F10"});
+  ASSERT_TRUE(session.Wait_For_Text("EML file successful saved.")) << session.Screen();
+  EXPECT_EQ(Prestige(1), 10020);
+  EXPECT_EQ(Prestige(2), 200);
+  EXPECT_EQ(Prestige(3), 100);
 }
 
 }  // namespace
