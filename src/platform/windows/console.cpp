@@ -163,7 +163,8 @@ class Windows_Console final : public Host_Console {
       cursor_x_ = x;
       cursor_y_ = y;
     }
-    if (visible == (cursor_shown_ == 1) && (!visible || percent == cursor_percent_)) return;
+    // Not known (a new buffer, its cursor showing) is neither: the first frame sets the cursor.
+    if (cursor_shown_ == (visible ? 1 : 0) && (!visible || percent == cursor_percent_)) return;
     if (visible) cursor_percent_ = percent;
     CONSOLE_CURSOR_INFO info{static_cast<DWORD>(cursor_percent_), visible ? TRUE : FALSE};
     SetConsoleCursorInfo(screen_, &info);
