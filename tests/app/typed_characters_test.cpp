@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app_fixture.h"
 #include "game/records.h"
+#include "picker/pick_file.h"
 #include "support/start_screen.h"
 #include "support/temp_dir.h"
 
