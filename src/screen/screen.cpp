@@ -8,13 +8,13 @@
 
 namespace {
 
-struct SavedScreen {
+struct Saved_Screen {
   uint8_t column = 1, row = 1, first = 0, last = 0, rows = 0;
   std::vector<platform::Cell> cells;
 };
 
 constexpr int Slot_Count = 10;
-constexpr int Slot_Record_Bytes = static_cast<int>(sizeof(SavedScreen));
+constexpr int Slot_Record_Bytes = static_cast<int>(sizeof(Saved_Screen));
 
 struct Screen_State {
   bool colour_screen = true;
@@ -24,28 +24,26 @@ struct Screen_State {
   int mouse_step_x = 1;
   int mouse_step_y = 1;
   bool key_extended = false;
-  SavedScreen* slots[Slot_Count] = {};
+  Saved_Screen* slots[Slot_Count] = {};
 } state;
 
-platform::Console& con() {
-  return platform::The_Console();
-}
+using platform::The_Console;
 
 // The cells the console holds now; writes outside them are dropped.
 int Cell_Count() {
-  return con().Text_Rows() * platform::Screen_Columns;
+  return The_Console().Text_Rows() * platform::Screen_Columns;
 }
 
 void Put_Cell(int index, uint8_t ch, uint8_t attr) {
   if (index < 0 || index >= Cell_Count()) return;
-  con().Video_Memory()[index] = platform::Cell{ch, attr};
+  The_Console().Video_Memory()[index] = platform::Cell{ch, attr};
 }
 
 int Cell_Index(int column, int row) {
   return (row - 1) * platform::Screen_Columns + column - 1;
 }
 
-std::string_view Cut80(std::string_view text) {
+std::string_view Cut_To_80(std::string_view text) {
   return text.substr(0, std::min<size_t>(80, text.size()));
 }
 
@@ -140,25 +138,25 @@ bool Is_High_Char(KeyCode key) {
 
 // ---- initialisation ----
 void Init_Screen_Writing() {
-  state.colour_screen = (con().Video_Mode() & 0xFF) != platform::Mode_Mono_80x25;
+  state.colour_screen = (The_Console().Video_Mode() & 0xFF) != platform::Mode_Mono_80x25;
 }
 
 void Init_Keyboard_Mouse() {
-  state.mouse_present = con().Mouse_Reset();
+  state.mouse_present = The_Console().Mouse_Reset();
   state.mouse_step_x = 1;
   state.mouse_step_y = 1;
   state.key_extended = false;
 }
 
 void Init_Screen_Slots() {
-  for (SavedScreen*& slot : state.slots) {
+  for (Saved_Screen*& slot : state.slots) {
     if (slot != nullptr) {
       platform::Give_Memory(Slot_Record_Bytes + static_cast<int64_t>(slot->rows) * 160);
       delete slot;
       slot = nullptr;
     }
   }
-  state.screen_rows = con().Text_Rows();
+  state.screen_rows = The_Console().Text_Rows();
   state.shadow_attr = 8;
 }
 
@@ -175,7 +173,7 @@ ScreenAttr Colour_Attr(int fg, int bg) {
 }
 
 void Write_Attr(int column, int row, ScreenAttr attr, std::string_view text) {
-  text = Cut80(text);
+  text = Cut_To_80(text);
   int start = Cell_Index(column, row);
   for (size_t i = 0; i < text.size(); ++i)
     Put_Cell(start + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
@@ -186,12 +184,12 @@ void Write_At(int column, int row, int fg, int bg, std::string_view text) {
 }
 
 void Write_Centred(int row, int fg, int bg, std::string_view text) {
-  text = Cut80(text);
+  text = Cut_To_80(text);
   Write_At(40 - static_cast<int>(text.size()) / 2, row, fg, bg, text);
 }
 
 void Write_Between(int c1, int c2, int row, int fg, int bg, std::string_view text) {
-  text = Cut80(text);
+  text = Cut_To_80(text);
   int len = static_cast<int>(text.size());
   int width = c2 - c1 + 1;
   Write_At(len >= width ? c1 : c1 + (width - len) / 2, row, fg, bg, text);
@@ -242,7 +240,7 @@ void Draw_HLine(int c1, int c2, int row, int fg, int bg, int style) {
 // ---- saved screens ----
 void Save_Screen(int slot) {
   if (slot < 1 || slot > Slot_Count) return;
-  SavedScreen*& saved = state.slots[slot - 1];
+  Saved_Screen*& saved = state.slots[slot - 1];
   int64_t copy_bytes = static_cast<int64_t>(state.screen_rows) * 160;
   if (saved != nullptr && saved->rows != state.screen_rows) {
     platform::Give_Memory(Slot_Record_Bytes + static_cast<int64_t>(saved->rows) * 160);
@@ -256,7 +254,7 @@ void Save_Screen(int slot) {
       platform::Give_Memory(Slot_Record_Bytes);
       return;
     }
-    saved = new SavedScreen;
+    saved = new Saved_Screen;
     saved->cells.assign(static_cast<size_t>(state.screen_rows) * 80, platform::Cell{});
   }
   int column, row, first, last;
@@ -267,21 +265,21 @@ void Save_Screen(int slot) {
   saved->last = static_cast<uint8_t>(last);
   saved->rows = static_cast<uint8_t>(state.screen_rows);
   int n = std::min<int>(static_cast<int>(saved->cells.size()), Cell_Count());
-  std::copy_n(con().Video_Memory(), n, saved->cells.begin());
+  std::copy_n(The_Console().Video_Memory(), n, saved->cells.begin());
 }
 
 void Restore_Screen(int slot) {
   if (slot < 1 || slot > Slot_Count) return;
-  const SavedScreen* saved = state.slots[slot - 1];
+  const Saved_Screen* saved = state.slots[slot - 1];
   if (saved == nullptr) return;
   int n = std::min<int>(static_cast<int>(saved->cells.size()), Cell_Count());
-  std::copy_n(saved->cells.begin(), n, con().Video_Memory());
+  std::copy_n(saved->cells.begin(), n, The_Console().Video_Memory());
   Set_Cursor_Pos(saved->column, saved->row);
   Set_Cursor_Shape(saved->first, saved->last);
 }
 
 void Save_Area(int c1, int r1, int c2, int r2, uint8_t* buffer) {
-  const platform::Cell* vm = con().Video_Memory();
+  const platform::Cell* vm = The_Console().Video_Memory();
   for (int r = r1; r <= r2; ++r)
     for (int c = c1; c <= c2; ++c) {
       int i = Cell_Index(c, r);
@@ -300,7 +298,7 @@ void Restore_Area(int c1, int r1, int c2, int r2, const uint8_t* buffer) {
 }
 
 void Screen_To_Buffer(int n, uint8_t* buffer) {
-  const platform::Cell* vm = con().Video_Memory();
+  const platform::Cell* vm = The_Console().Video_Memory();
   n = std::min(n, Cell_Count());
   for (int i = 0; i < n; ++i) {
     *buffer++ = vm[i].ch;
@@ -314,7 +312,7 @@ void Buffer_To_Screen(int n, const uint8_t* buffer) {
 }
 
 KeyCode Show_Message(int column, int row, int fg, int bg, std::string_view text) {
-  text = Cut80(text);
+  text = Cut_To_80(text);
   int len = static_cast<int>(text.size());
   std::vector<uint8_t> under(static_cast<size_t>(std::max(len, 0)) * 2);
   int last_column = column + len - 1;
@@ -327,23 +325,23 @@ KeyCode Show_Message(int column, int row, int fg, int bg, std::string_view text)
 
 // ---- cursor ----
 void Goto_XY(int column, int row) {
-  con().Set_Cursor_Pos(column, row);
+  The_Console().Set_Cursor_Pos(column, row);
 }
 void Set_Cursor_Pos(int column, int row) {
-  con().Set_Cursor_Pos(column, row);
+  The_Console().Set_Cursor_Pos(column, row);
 }
 
 void Get_Cursor(int& column, int& row, int& first, int& last) {
-  con().Get_Cursor_Pos(column, row);
-  con().Get_Cursor_Shape(first, last);
+  The_Console().Get_Cursor_Pos(column, row);
+  The_Console().Get_Cursor_Shape(first, last);
   if (first > last) first = last = 0;  // hidden reads back as (0, 0), the toolkit's own word for it
 }
 
 void Set_Cursor_Shape(int first, int last) {
   if (first == 0 && last == 0)
-    con().Set_Cursor_Shape(Bios_Hidden_First, 0);
+    The_Console().Set_Cursor_Shape(Bios_Hidden_First, 0);
   else
-    con().Set_Cursor_Shape(first & 15, last & 15);
+    The_Console().Set_Cursor_Shape(first & 15, last & 15);
 }
 
 void Cursor_Normal() {
@@ -372,7 +370,7 @@ void Cursor_Off() {
 // The mouse is a motion device here: the pointer is put back in the middle of the screen before
 // every read, and a move past the step thresholds becomes one arrow-like code.
 KeyCode Get_Key() {
-  platform::Console& c = con();
+  platform::Console& c = The_Console();
   if (state.mouse_present) c.Mouse_Set_Pos(319, 103);
   for (;;) {
     if (state.mouse_present) {
@@ -420,5 +418,5 @@ KeyCode Get_Key() {
 }
 
 void Show_Now() {
-  con().Flush_Video();
+  The_Console().Flush_Video();
 }
