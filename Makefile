@@ -173,6 +173,8 @@ windows-test: configure-windows configure-test ## check the zip and run the Wind
 	@echo "== the command line under wine against Linux's"
 	tests/windows/command_line_compare.sh $(TEST_BUILD)/korvelin $(TEST_BUILD)/korvelin-samples \
 	  $(WINDOWS_BUILD)
+	@echo "== saves of korvelin.exe under wine: killed, and two at once"
+	tests/windows/save_loops.sh $(TEST_BUILD)/korvelin-samples $(WINDOWS_BUILD) 2000 500 4
 	@echo "== $(WINDOWS_BUILD)/korvelin.exe under wine in tmux"
 	KORVELIN_EXE=$(abspath $(WINDOWS_BUILD))/korvelin.exe WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
 	  $(TEST_BUILD)/windows_e2e_tests --gtest_brief=1

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "support/call_faults.h"
+#include "support/posix/call_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
