@@ -28,7 +28,7 @@ void MakeEmlMulti() {
 
   Create_Fields(static_cast<int>(std::size(Make_Eml_Fields)));
   Set_Colors(Yellow, Black, White, Blue, White, Red);
-  AddFormFields(Make_Eml_Fields, start_player);
+  Add_Form_Fields(Make_Eml_Fields, start_player);
   Process_Input(1);
   // In memory whatever ended the form; only an accepted form reaches the file.
   ApplyToTurnState(start_player);

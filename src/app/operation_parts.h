@@ -21,4 +21,4 @@ void Bind_Field(int id, const BoundValue& value, std::string_view picture);
 // The table's fields into the form made for them (Create_Fields with their count): numbered
 // from 1 in the table's order, linked in one ring in that order, each bound to its value (the
 // start player's in `start_player`).
-void AddFormFields(std::span<const FormField> fields, uint8_t& start_player);
+void Add_Form_Fields(std::span<const Form_Field> fields, uint8_t& start_player);

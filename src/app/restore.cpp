@@ -34,7 +34,7 @@ void RestoreScenario() {
   Create_Fields(static_cast<int>(std::size(Restore_Fields)));
   Set_Colors(Yellow, Black, Yellow, Blue, Yellow, Red);
   uint8_t start_player = Form_Start_Player;  // no field of this form edits it
-  AddFormFields(Restore_Fields, start_player);
+  Add_Form_Fields(Restore_Fields, start_player);
   Process_Input(1);
   Cursor_Off();
   const KeyCode last = LastInputKey();

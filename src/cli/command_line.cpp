@@ -111,7 +111,7 @@ std::string Count_Text(size_t count) {
 // The values of `fields`, from `text` given for the argument or option `name`: a decimal number,
 // or as many apart by commas as there are fields.
 std::string Read_Values(CommandLine& line, std::string_view name, const std::string& text,
-                        const std::vector<FormField>& fields, std::string_view synopsis) {
+                        const std::vector<Form_Field>& fields, std::string_view synopsis) {
   std::vector<int64_t> numbers;
   bool decimal = true;
   for (std::string_view rest = text;;) {
@@ -135,7 +135,7 @@ std::string Read_Values(CommandLine& line, std::string_view name, const std::str
 
 // The checks of the ranges, once everything has been read, in the order of the command's fields.
 std::string Range_Refusal(const CommandLine& line) {
-  for (const FormField& f : line.command->fields) {
+  for (const Form_Field& f : line.command->fields) {
     const std::optional<int64_t>& value = line.Given(f.value);
     if (!value || f.range.Holds(*value)) continue;
     return std::string(f.label) + " must be in the range " + std::to_string(f.range.min) + " to " +
@@ -208,8 +208,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   if (positional.empty()) return Usage_Error(command + ": no FILE");
-  std::vector<FormField> arguments;
-  for (const FormField& f : rule->fields)
+  std::vector<Form_Field> arguments;
+  for (const Form_Field& f : rule->fields)
     if (Is_Argument(f)) arguments.push_back(f);
   const size_t wanted = 1 + arguments.size();
   if (!rule->many_files && positional.size() != wanted) {

@@ -40,7 +40,7 @@ struct CommandLine {
   // The values given for the command's form fields, by what they edit; unset: as the form
   // starts (prestige and turn as loaded, start player 1).
   std::array<std::optional<int64_t>, Form_Value_Count> values{};
-  const std::optional<int64_t>& Given(FormValue value) const {
+  const std::optional<int64_t>& Given(Form_Value value) const {
     return values[static_cast<size_t>(value)];
   }
 };

@@ -175,13 +175,13 @@ bool Takes(const CommandRow& command, Option option) {
   return std::find(command.options.begin(), command.options.end(), option) != command.options.end();
 }
 
-bool Is_Argument(const FormField& field) {
+bool Is_Argument(const Form_Field& field) {
   return !field.option.starts_with('-');
 }
 
-std::vector<FormField> Fields_Given_By(const CommandRow& command, std::string_view name) {
-  std::vector<FormField> fields;
-  for (const FormField& f : command.fields)
+std::vector<Form_Field> Fields_Given_By(const CommandRow& command, std::string_view name) {
+  std::vector<Form_Field> fields;
+  for (const Form_Field& f : command.fields)
     if (f.option == name) fields.push_back(f);
   return fields;
 }
@@ -189,7 +189,7 @@ std::vector<FormField> Fields_Given_By(const CommandRow& command, std::string_vi
 std::string Arguments_Of(const CommandRow& command) {
   if (command.many_files) return "FILE...";
   std::string arguments = "FILE";
-  for (const FormField& f : command.fields)
+  for (const Form_Field& f : command.fields)
     if (Is_Argument(f)) {
       arguments += ' ';  // appended, as in Form_Of
       arguments += f.option;

@@ -49,7 +49,7 @@ struct CommandRow {
   FileKinds files;
   // The form fields whose values it takes, each by the argument or option its row names: the
   // arguments after FILE in the table's order.
-  std::span<const FormField> fields;
+  std::span<const Form_Field> fields;
   std::string_view help;  // lines apart by '\n'
   CommandFunction run;
 };
@@ -57,9 +57,9 @@ std::span<const CommandRow> Commands();
 bool Takes(const CommandRow& command, Option option);
 
 // Whether the field is given by an argument after FILE rather than by an option.
-bool Is_Argument(const FormField& field);
+bool Is_Argument(const Form_Field& field);
 // The command's fields that `name` (an argument or an option) gives, in the table's order.
-std::vector<FormField> Fields_Given_By(const CommandRow& command, std::string_view name);
+std::vector<Form_Field> Fields_Given_By(const CommandRow& command, std::string_view name);
 // "FILE...", "FILE" or "FILE CODE3 FLAG3 CODE4 FLAG4".
 std::string Arguments_Of(const CommandRow& command);
 

@@ -135,8 +135,8 @@ int Operate(const CommandLine& line, CommandOutput& output, Operation_Step step)
   // the file changes, or the file does not change. The report could not be written: nothing
   // was; only its last line ("written") can fail after the save, and the change stands.
   std::optional<int> start_player;
-  for (const FormField& f : line.command->fields)
-    if (f.value == FormValue::Start_Player)
+  for (const Form_Field& f : line.command->fields)
+    if (f.value == Form_Value::Start_Player)
       start_player = line.Given(f.value).value_or(Form_Start_Player);
   output.Print(OperationReport{file, kind, count, numbers, start_player, shown_before,
                                ShowOfRecords(file, kind), changes});
@@ -175,22 +175,22 @@ std::string Players(uint8_t count) {
 // given is one the user left as the form showed it. The parser has checked each against its
 // range.
 void Store_Given(const CommandLine& line, uint8_t& start_player) {
-  for (const FormField& f : line.command->fields)
+  for (const Form_Field& f : line.command->fields)
     if (const std::optional<int64_t>& value = line.Given(f.value))
       Bound(f, start_player).Store(*value);
 }
 
 int Prepare_Step(const CommandLine&, CommandOutput& output, const std::string& file, uint8_t count,
                  FourNumbers& numbers) {
-  switch (CheckPrepare(count)) {
-    case PrepareCheck::Can_Prepare:
+  switch (Check_Prepare(count)) {
+    case Prepare_Check::Can_Prepare:
       break;
-    case PrepareCheck::Already_Prepared:
+    case Prepare_Check::Already_Prepared:
       return output.Refuse({file, Exit_Refused,
                             "already prepared: players 3 and 4 are empty; restore takes the four "
                             "numbers you wrote down",
                             ""});
-    case PrepareCheck::Too_Few_Players:
+    case Prepare_Check::Too_Few_Players:
       return output.Refuse(
           {file, Exit_Refused,
            Players(count) + " can not be used for multiplayer, this requires 3 or 4 players", ""});
@@ -223,9 +223,9 @@ int Restore_Step(const CommandLine& line, CommandOutput& output, const std::stri
 int Make_Eml_Step(const CommandLine& line, CommandOutput& output, const std::string& file,
                   uint8_t count, FourNumbers& numbers) {
   const uint16_t turn = GameFileRecords.TurnPrestige.turn;
-  const bool turn_back = line.Given(FormValue::Start_Player).value_or(Form_Start_Player) == 1 &&
-                         !line.Given(FormValue::Turn) && turn > 0;
-  if (turn_back && MadeMultiBefore() && !line.again)
+  const bool turn_back = line.Given(Form_Value::Start_Player).value_or(Form_Start_Player) == 1 &&
+                         !line.Given(Form_Value::Turn) && turn > 0;
+  if (turn_back && Made_Multi_Before() && !line.again)
     return output.Refuse({file, Exit_Refused,
                           "already has " + std::to_string(count) +
                               " players (made multi before): start player 1 would set the turn "

@@ -171,7 +171,7 @@ ShowReport ShowOfRecords(const std::string& file, GameFileKind kind) {
   if (!email) report.title = ScenarioTitle(file, TitleLineOfScenario());
   if (!email && r.PlayerTable[2].code == 0 && r.PlayerTable[3].code == 0)
     report.empty_players =
-        CheckPrepare(count) == PrepareCheck::Already_Prepared ? "empty (prepared)" : "empty";
+        Check_Prepare(count) == Prepare_Check::Already_Prepared ? "empty (prepared)" : "empty";
   for (int p = 0; p < 4; ++p) {
     ShownPlayer& shown = report.players[p];
     shown = {r.PlayerTable[p].code, r.PlayerTable[p].flag, {}};

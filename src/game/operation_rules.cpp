@@ -44,10 +44,10 @@ FourNumbers TakeOutPlayers3And4() {
   return numbers;
 }
 
-PrepareCheck CheckPrepare(uint8_t count) {
-  if (CanPrepare(count)) return PrepareCheck::Can_Prepare;
+Prepare_Check Check_Prepare(uint8_t count) {
+  if (CanPrepare(count)) return Prepare_Check::Can_Prepare;
   const bool empty = Player(3).code == 0 && Player(4).code == 0;
-  return count == 2 && empty ? PrepareCheck::Already_Prepared : PrepareCheck::Too_Few_Players;
+  return count == 2 && empty ? Prepare_Check::Already_Prepared : Prepare_Check::Too_Few_Players;
 }
 
 RestoreCheck CheckRestore(uint8_t count) {
@@ -55,7 +55,7 @@ RestoreCheck CheckRestore(uint8_t count) {
   return count == 2 ? RestoreCheck::Can_Restore : RestoreCheck::Not_Prepared;
 }
 
-bool MadeMultiBefore() {
+bool Made_Multi_Before() {
   return Player(3).code != 0 || Player(4).code != 0;
 }
 
@@ -64,27 +64,27 @@ void BoundValue::Store(int64_t value) const {
   if (word != nullptr) *word = static_cast<uint16_t>(value);
 }
 
-BoundValue Bound(const FormField& field, uint8_t& start_player) {
+BoundValue Bound(const Form_Field& field, uint8_t& start_player) {
   PrestigeEntry* prestige = GameFileRecords.TurnPrestige.players;
   switch (field.value) {
-    case FormValue::Code3:
+    case Form_Value::Code3:
       return {&Player(3).code, nullptr, field.range};
-    case FormValue::Flag3:
+    case Form_Value::Flag3:
       return {&Player(3).flag, nullptr, field.range};
-    case FormValue::Code4:
+    case Form_Value::Code4:
       return {&Player(4).code, nullptr, field.range};
-    case FormValue::Flag4:
+    case Form_Value::Flag4:
       return {&Player(4).flag, nullptr, field.range};
-    case FormValue::Prestige1:
-    case FormValue::Prestige2:
-    case FormValue::Prestige3:
-    case FormValue::Prestige4: {
-      const int p = static_cast<int>(field.value) - static_cast<int>(FormValue::Prestige1);
+    case Form_Value::Prestige1:
+    case Form_Value::Prestige2:
+    case Form_Value::Prestige3:
+    case Form_Value::Prestige4: {
+      const int p = static_cast<int>(field.value) - static_cast<int>(Form_Value::Prestige1);
       return {nullptr, &prestige[p].prestige, field.range};
     }
-    case FormValue::Start_Player:
+    case Form_Value::Start_Player:
       return {&start_player, nullptr, field.range};
-    case FormValue::Turn:
+    case Form_Value::Turn:
       break;
   }
   return {nullptr, &GameFileRecords.TurnPrestige.turn, field.range};

@@ -35,8 +35,8 @@ FourNumbers TakeOutPlayers3And4();
 
 // Prepare works on a scenario of 3 or 4 players. One of 2 whose players 3 and 4 are empty is
 // already prepared (or was made for two): restore, not prepare, is its next step.
-enum class PrepareCheck { Can_Prepare, Already_Prepared, Too_Few_Players };
-PrepareCheck CheckPrepare(uint8_t count);
+enum class Prepare_Check { Can_Prepare, Already_Prepared, Too_Few_Players };
+Prepare_Check Check_Prepare(uint8_t count);
 
 // Restore works only on a prepared (two-player) scenario; a scenario of 3 or 4 players is
 // already a multiplayer one, and says so.
@@ -48,7 +48,7 @@ RestoreCheck CheckRestore(uint8_t count);
 // codes, and the game copies the scenario's players), so a non-zero one was written by make-eml
 // or F3 (a 3-player game keeps player 4's code 0). The turn state is not asked: its present mark
 // is set only for a non-zero code, so it says no more.
-bool MadeMultiBefore();
+bool Made_Multi_Before();
 
 // A value a form edits, bound to where the form stores it: a byte or a word (exactly one is set).
 struct BoundValue {
@@ -60,7 +60,7 @@ struct BoundValue {
 };
 
 // What a field of an operation's form edits.
-enum class FormValue {
+enum class Form_Value {
   Code3,
   Flag3,
   Code4,
@@ -72,13 +72,13 @@ enum class FormValue {
   Start_Player,
   Turn
 };
-inline constexpr size_t Form_Value_Count = static_cast<size_t>(FormValue::Turn) + 1;
+inline constexpr size_t Form_Value_Count = static_cast<size_t>(Form_Value::Turn) + 1;
 
 // A field of an operation's form: what it edits, how the form shows it, and how the command line
 // names and takes it. A form's fields are a table in the form's order; its links make one ring in
 // that order (up and left go back, down and right go on, the last to the first).
-struct FormField {
-  FormValue value;
+struct Form_Field {
+  Form_Value value;
   std::string_view label;    // how the command line names it: "CODE3", "the turn"
   std::string_view picture;  // "##"
   uint8_t column, row;       // where the form shows it
@@ -89,31 +89,31 @@ struct FormField {
 };
 
 // Restore's form: the four numbers.
-inline constexpr FormField Restore_Fields[] = {
-    {FormValue::Code3, "CODE3", "##", 34, 13, Code_Range, "CODE3"},
-    {FormValue::Flag3, "FLAG3", "##", 37, 13, Flag_Range, "FLAG3"},
-    {FormValue::Code4, "CODE4", "##", 40, 13, Code_Range, "CODE4"},
-    {FormValue::Flag4, "FLAG4", "##", 43, 13, Flag_Range, "FLAG4"},
+inline constexpr Form_Field Restore_Fields[] = {
+    {Form_Value::Code3, "CODE3", "##", 34, 13, Code_Range, "CODE3"},
+    {Form_Value::Flag3, "FLAG3", "##", 37, 13, Flag_Range, "FLAG3"},
+    {Form_Value::Code4, "CODE4", "##", 40, 13, Code_Range, "CODE4"},
+    {Form_Value::Flag4, "FLAG4", "##", 43, 13, Flag_Range, "FLAG4"},
 };
 
 // Make EML multi's form: the four numbers, the prestige modifiers of players 1-4, the start
 // player and the turn.
-inline constexpr FormField Make_Eml_Fields[] = {
-    {FormValue::Code3, "CODE3", "##", 34, 10, Code_Range, "CODE3"},
-    {FormValue::Flag3, "FLAG3", "##", 37, 10, Flag_Range, "FLAG3"},
-    {FormValue::Code4, "CODE4", "##", 40, 10, Code_Range, "CODE4"},
-    {FormValue::Flag4, "FLAG4", "##", 43, 10, Flag_Range, "FLAG4"},
-    {FormValue::Prestige1, "the prestige of player 1", "#####", 51, 13, Prestige_Range,
+inline constexpr Form_Field Make_Eml_Fields[] = {
+    {Form_Value::Code3, "CODE3", "##", 34, 10, Code_Range, "CODE3"},
+    {Form_Value::Flag3, "FLAG3", "##", 37, 10, Flag_Range, "FLAG3"},
+    {Form_Value::Code4, "CODE4", "##", 40, 10, Code_Range, "CODE4"},
+    {Form_Value::Flag4, "FLAG4", "##", 43, 10, Flag_Range, "FLAG4"},
+    {Form_Value::Prestige1, "the prestige of player 1", "#####", 51, 13, Prestige_Range,
      "--prestige"},
-    {FormValue::Prestige2, "the prestige of player 2", "#####", 51, 14, Prestige_Range,
+    {Form_Value::Prestige2, "the prestige of player 2", "#####", 51, 14, Prestige_Range,
      "--prestige"},
-    {FormValue::Prestige3, "the prestige of player 3", "#####", 51, 15, Prestige_Range,
+    {Form_Value::Prestige3, "the prestige of player 3", "#####", 51, 15, Prestige_Range,
      "--prestige"},
-    {FormValue::Prestige4, "the prestige of player 4", "#####", 51, 16, Prestige_Range,
+    {Form_Value::Prestige4, "the prestige of player 4", "#####", 51, 16, Prestige_Range,
      "--prestige"},
-    {FormValue::Start_Player, "the start player", "##", 37, 18, Start_Player_Range,
+    {Form_Value::Start_Player, "the start player", "##", 37, 18, Start_Player_Range,
      "--start-player"},
-    {FormValue::Turn, "the turn", "##", 49, 18, Turn_Range, "--turn"},
+    {Form_Value::Turn, "the turn", "##", 49, 18, Turn_Range, "--turn"},
 };
 
 // The start player's value holds the form's first value, 1; it is the operation's own, not the
@@ -121,7 +121,7 @@ inline constexpr FormField Make_Eml_Fields[] = {
 inline constexpr uint8_t Form_Start_Player = 1;
 // Where the field's value is stored: in the game-file records, or the start player in
 // `start_player`.
-BoundValue Bound(const FormField& field, uint8_t& start_player);
+BoundValue Bound(const Form_Field& field, uint8_t& start_player);
 
 // Make EML multi, once its form has stored the values: players 3 and 4 take part in the turn
 // state, and the start player (1-4; anything else changes nothing) sets who has moved and, for

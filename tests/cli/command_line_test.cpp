@@ -181,7 +181,7 @@ TEST(CommandLineParser, WhatAGoodLineHolds) {
   EXPECT_FALSE(p.line.again);
   EXPECT_EQ(p.line.files, Args{"game.eml"});
   // Each value by what it edits, as the form's table names it.
-  using V = FormValue;
+  using V = Form_Value;
   const std::pair<V, int64_t> given[] = {{V::Code3, 7},      {V::Flag3, 1},      {V::Code4, 12},
                                          {V::Flag4, 0},      {V::Prestige1, 10}, {V::Prestige2, 20},
                                          {V::Prestige3, 30}, {V::Prestige4, 40}, {V::Turn, 12}};

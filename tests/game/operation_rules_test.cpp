@@ -34,18 +34,18 @@ TEST_F(Operation_Rules, RestoreTellsAMultiplayerScenarioFromAnUnpreparedOne) {
 TEST_F(Operation_Rules, PrepareTellsAPreparedScenarioFromOneOfTooFewPlayers) {
   struct Case {
     uint8_t codes[4];
-    PrepareCheck check;
+    Prepare_Check check;
   };
   const Case cases[] = {
-      {{5, 6, 7, 8}, PrepareCheck::Can_Prepare},
-      {{5, 6, 7, 0}, PrepareCheck::Can_Prepare},
-      {{5, 6, 0, 0}, PrepareCheck::Already_Prepared},
-      {{5, 0, 7, 0}, PrepareCheck::Too_Few_Players},  // player 3 is there: not a prepared one
-      {{5, 0, 0, 0}, PrepareCheck::Too_Few_Players},
+      {{5, 6, 7, 8}, Prepare_Check::Can_Prepare},
+      {{5, 6, 7, 0}, Prepare_Check::Can_Prepare},
+      {{5, 6, 0, 0}, Prepare_Check::Already_Prepared},
+      {{5, 0, 7, 0}, Prepare_Check::Too_Few_Players},  // player 3 is there: not a prepared one
+      {{5, 0, 0, 0}, Prepare_Check::Too_Few_Players},
   };
   for (const Case& c : cases) {
     for (int p = 0; p < 4; ++p) players[p].code = c.codes[p];
-    EXPECT_EQ(CheckPrepare(PlayerCount()), c.check) << int{c.codes[2]} << int{c.codes[3]};
+    EXPECT_EQ(Check_Prepare(PlayerCount()), c.check) << int{c.codes[2]} << int{c.codes[3]};
   }
 }
 
@@ -54,12 +54,12 @@ TEST_F(Operation_Rules, PrepareTellsAPreparedScenarioFromOneOfTooFewPlayers) {
 TEST_F(Operation_Rules, AGameIsMadeMultiOnceAPlayer3Or4HasACode) {
   for (int p = 0; p < 4; ++p) players[p].code = static_cast<uint8_t>(p < 2 ? 5 : 0);
   GameFileRecords.TurnState.players[2].present = 1;  // not what it is told by
-  EXPECT_FALSE(MadeMultiBefore());
+  EXPECT_FALSE(Made_Multi_Before());
   players[2].code = 7;
-  EXPECT_TRUE(MadeMultiBefore());
+  EXPECT_TRUE(Made_Multi_Before());
   players[2].code = 0;
   players[3].code = 12;
-  EXPECT_TRUE(MadeMultiBefore());
+  EXPECT_TRUE(Made_Multi_Before());
 }
 
 // Each field of a form lands in its own place, and in no other, within its range; the command
@@ -67,7 +67,7 @@ TEST_F(Operation_Rules, AGameIsMadeMultiOnceAPlayer3Or4HasACode) {
 TEST_F(Operation_Rules, EachFieldIsBoundToWhatItNames) {
   uint8_t start_player = Form_Start_Player;
   for (size_t i = 0; i < std::size(Make_Eml_Fields); ++i) {
-    const FormField& f = Make_Eml_Fields[i];
+    const Form_Field& f = Make_Eml_Fields[i];
     Bound(f, start_player).Store(f.range.min == 1 ? 2 + i % 2 : 10 + i);
   }
   const GameFileBlocks& r = GameFileRecords;
@@ -77,20 +77,20 @@ TEST_F(Operation_Rules, EachFieldIsBoundToWhatItNames) {
   EXPECT_EQ(r.TurnPrestige.turn, 3);
 
   struct Named {
-    FormValue value;
+    Form_Value value;
     ValueRange range;
     std::string_view label, option;
   };
   const Named named[] = {
-      {FormValue::Code3, Code_Range, "CODE3", "CODE3"},
-      {FormValue::Flag4, Flag_Range, "FLAG4", "FLAG4"},
-      {FormValue::Prestige3, Prestige_Range, "the prestige of player 3", "--prestige"},
-      {FormValue::Start_Player, Start_Player_Range, "the start player", "--start-player"},
-      {FormValue::Turn, Turn_Range, "the turn", "--turn"},
+      {Form_Value::Code3, Code_Range, "CODE3", "CODE3"},
+      {Form_Value::Flag4, Flag_Range, "FLAG4", "FLAG4"},
+      {Form_Value::Prestige3, Prestige_Range, "the prestige of player 3", "--prestige"},
+      {Form_Value::Start_Player, Start_Player_Range, "the start player", "--start-player"},
+      {Form_Value::Turn, Turn_Range, "the turn", "--turn"},
   };
   for (const Named& n : named) {
-    const FormField* f = nullptr;
-    for (const FormField& field : Make_Eml_Fields)
+    const Form_Field* f = nullptr;
+    for (const Form_Field& field : Make_Eml_Fields)
       if (field.value == n.value) f = &field;
     ASSERT_NE(f, nullptr) << n.label;
     EXPECT_EQ(f->label, n.label);
