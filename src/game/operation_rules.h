@@ -33,8 +33,9 @@ bool CanPrepare(uint8_t count);
 // hides.
 FourNumbers TakeOutPlayers3And4();
 
-// Prepare works on a scenario of 3 or 4 players. One of 2 whose players 3 and 4 are empty is
-// already prepared (or was made for two): restore, not prepare, is its next step.
+// Why prepare takes a scenario or not: one of 2 players whose players 3 and 4 are empty is
+// already prepared (or was made for two), and restore, not prepare, is its next step; any other
+// of fewer than 3 players has too few.
 enum class Prepare_Check { Can_Prepare, Already_Prepared, Too_Few_Players };
 Prepare_Check Check_Prepare(uint8_t count);
 

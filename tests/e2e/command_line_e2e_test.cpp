@@ -393,6 +393,10 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
        "korvelin: four.scn: make-eml takes an e-mail game (.eml)",
        false},
       {{"fix", "four.scn"}, 64, "korvelin: unknown command 'fix'"},
+      // Files (or a folder) named without a command, from a script rather than a terminal.
+      {{"four.scn"}, 64, "korvelin: unknown command 'four.scn'"},
+      {{"game.eml", "four.scn"}, 64, "korvelin: unknown command 'game.eml'"},
+      {{"dir.scn"}, 64, "korvelin: unknown command 'dir.scn'"},
   };
   for (const Case& c : cases) {
     std::string shown;
