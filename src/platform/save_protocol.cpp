@@ -57,6 +57,13 @@ int Saving_File_Service::Lock_And_Open(const std::string& host_path, Clock::time
   }
 }
 
+int Saving_File_Service::Open(std::string_view dos_path, int& handle) {
+  std::string host;
+  uint8_t attr = 0;
+  if (int e = Resolve_Dos_Path(dos_path, host, attr)) return e;
+  return Open_Found(host, attr, true, handle);
+}
+
 int Saving_File_Service::Open_Host_Path(std::string_view host_path, Open_Mode mode, int& handle) {
   const std::string host(host_path);
   if (mode != Open_Mode::Read_Write_Held) return Open_Path(host, mode, handle);

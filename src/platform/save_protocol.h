@@ -62,6 +62,7 @@ inline constexpr int Replace_Retry_Ms = 2000;
 // primitives below, each a DOS code (0 done).
 class Saving_File_Service : public File_Service {
  public:
+  int Open(std::string_view dos_path, int& handle) final;
   int Open_Host_Path(std::string_view host_path, Open_Mode mode, int& handle) final;
   int Open_Again(const File_Identity& id, int& handle) final;
   int Save(int handle, const std::vector<Save_Span>& spans, Save_Step& step) final;
@@ -72,6 +73,9 @@ class Saving_File_Service : public File_Service {
 
  protected:
   // ---- files ----
+  // Opens the regular file at a host path whose attribute byte is known (refused with 5 when it
+  // is a directory or read-only), for reading and writing or for reading only.
+  virtual int Open_Found(const std::string& host_path, uint8_t attr, bool writing, int& handle) = 0;
   // Opens a file by its host path, in every mode but Read_Write_Held.
   virtual int Open_Path(const std::string& host_path, Open_Mode mode, int& handle) = 0;
   // Closes the handle and what is behind it.

@@ -31,13 +31,6 @@ namespace {
 
 class Host_File_Service final : public save_detail::Saving_File_Service {
  public:
-  int Open(std::string_view dos_path, int& handle) override {
-    std::string host;
-    uint8_t attr = 0;
-    if (int e = Resolve_Dos_Path(dos_path, host, attr)) return e;
-    return Open_Host(host, attr, handle);
-  }
-
   int Read(int handle, void* buffer, int count, int& done) override {
     done = 0;
     while (done < count) {
@@ -93,6 +86,26 @@ class Host_File_Service final : public save_detail::Saving_File_Service {
   }
 
  protected:
+  int Open_Found(const std::string& host, uint8_t attr, bool writing, int& handle) override {
+    if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
+    // Non-blocking, so that a FIFO put in the file's place since the lookup cannot hang us; the
+    // check below refuses it at once.
+    int fd = Retrying([&] {
+      return Sys().open(host.c_str(),
+                        (writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
+    if (fd < 0) return Dos_Error_Of(errno);
+    struct stat st;
+    if (Retrying([&] { return Sys().fstat(fd, &st); }) != 0)
+      return Give_Up(fd, Dos_Error_Of(errno));
+    if (!S_ISREG(st.st_mode)) return Give_Up(fd, Dos_Access_Denied);
+    int flags = Retrying([&] { return Sys().fcntl(fd, F_GETFL, 0); });
+    if (flags < 0 || Retrying([&] { return Sys().fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); }) < 0)
+      return Give_Up(fd, Dos_Error_Of(errno));
+    opened_[fd] = host;
+    handle = fd;
+    return Dos_Ok;
+  }
   int Open_Path(const std::string& host, Open_Mode mode, int& handle) override {
     struct stat st;
     const size_t slash = host.rfind('/');
@@ -106,7 +119,7 @@ class Host_File_Service final : public save_detail::Saving_File_Service {
         std::string_view(host).substr(slash == std::string::npos ? 0 : slash + 1);
     uint8_t attr = Attributes_Of(AT_FDCWD, host.c_str(), name, st);
     if (mode == Open_Mode::Read) attr &= ~Attr_Read_Only;
-    return Open_Host(host, attr, handle, mode == Open_Mode::Read_Write);
+    return Open_Found(host, attr, mode == Open_Mode::Read_Write, handle);
   }
 
   int Close_File(int handle) override {
@@ -316,27 +329,6 @@ class Host_File_Service final : public save_detail::Saving_File_Service {
   static int Give_Up(int fd, int error) {
     Sys().close(fd);
     return error;
-  }
-
-  int Open_Host(const std::string& host, uint8_t attr, int& handle, bool writing = true) {
-    if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
-    // Non-blocking, so that a FIFO put in the file's place since the lookup cannot hang us; the
-    // check below refuses it at once.
-    int fd = Retrying([&] {
-      return Sys().open(host.c_str(),
-                        (writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    });
-    if (fd < 0) return Dos_Error_Of(errno);
-    struct stat st;
-    if (Retrying([&] { return Sys().fstat(fd, &st); }) != 0)
-      return Give_Up(fd, Dos_Error_Of(errno));
-    if (!S_ISREG(st.st_mode)) return Give_Up(fd, Dos_Access_Denied);
-    int flags = Retrying([&] { return Sys().fcntl(fd, F_GETFL, 0); });
-    if (flags < 0 || Retrying([&] { return Sys().fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); }) < 0)
-      return Give_Up(fd, Dos_Error_Of(errno));
-    opened_[fd] = host;
-    handle = fd;
-    return Dos_Ok;
   }
 
   std::map<int, std::string> opened_;  // the host path of every open handle

@@ -88,13 +88,6 @@ std::wstring Lock_Name(const std::wstring& place, bool global) {
 
 class Windows_File_Service final : public save_detail::Saving_File_Service {
  public:
-  int Open(std::string_view dos_path, int& handle) override {
-    std::string host;
-    uint8_t attr = 0;
-    if (int e = Resolve_Dos_Path(dos_path, host, attr)) return e;
-    return Open_Host(host, attr, handle);
-  }
-
   int Read(int handle, void* buffer, int count, int& done) override {
     done = 0;
     HANDLE h = Handle_Of(handle);
@@ -150,13 +143,31 @@ class Windows_File_Service final : public save_detail::Saving_File_Service {
   }
 
  protected:
+  int Open_Found(const std::string& host, uint8_t attr, bool writing, int& handle) override {
+    if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
+    // Others may read, write, rename and delete meanwhile, as on Linux; the identity check of a
+    // save sees a file that was replaced.
+    HANDLE h =
+        CreateFileW(win::Long_Path(host).c_str(), GENERIC_READ | (writing ? GENERIC_WRITE : 0),
+                    Share_All, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Last_Error();
+    win::File_Facts facts;
+    const int e = win::Facts_Of(h, facts);
+    if (e != Dos_Ok || facts.kind != win::File_Facts::File) {
+      CloseHandle(h);
+      return e != Dos_Ok ? e : Dos_Access_Denied;  // a device, a pipe
+    }
+    handle = next_handle_++;
+    opened_[handle] = Open_File{h, host};
+    return Dos_Ok;
+  }
   int Open_Path(const std::string& host, Open_Mode mode, int& handle) override {
     win::File_Facts facts;
     if (int e = win::Facts_At(host, facts)) return e;
     if (facts.kind == win::File_Facts::Other) return Dos_Access_Denied;
     uint8_t attr = facts.attr;
     if (mode == Open_Mode::Read) attr &= ~Attr_Read_Only;
-    return Open_Host(host, attr, handle, mode == Open_Mode::Read_Write);
+    return Open_Found(host, attr, mode == Open_Mode::Read_Write, handle);
   }
 
   int Close_File(int handle) override {
@@ -386,25 +397,6 @@ class Windows_File_Service final : public save_detail::Saving_File_Service {
   HANDLE Handle_Of(int handle) const {
     auto open = opened_.find(handle);
     return open == opened_.end() ? INVALID_HANDLE_VALUE : open->second.handle;
-  }
-
-  int Open_Host(const std::string& host, uint8_t attr, int& handle, bool writing = true) {
-    if (attr & (Attr_Directory | Attr_Read_Only)) return Dos_Access_Denied;
-    // Others may read, write, rename and delete meanwhile, as on Linux; the identity check of a
-    // save sees a file that was replaced.
-    HANDLE h =
-        CreateFileW(win::Long_Path(host).c_str(), GENERIC_READ | (writing ? GENERIC_WRITE : 0),
-                    Share_All, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Last_Error();
-    win::File_Facts facts;
-    const int e = win::Facts_Of(h, facts);
-    if (e != Dos_Ok || facts.kind != win::File_Facts::File) {
-      CloseHandle(h);
-      return e != Dos_Ok ? e : Dos_Access_Denied;  // a device, a pipe
-    }
-    handle = next_handle_++;
-    opened_[handle] = Open_File{h, host};
-    return Dos_Ok;
   }
 
   std::map<int, Open_File> opened_;
