@@ -29,7 +29,7 @@ mkdir "$work/base"
 "$samples" "$work/base" >/dev/null
 head -c 4000000 /dev/urandom >>"$work/base/FOUR.EML"
 (cd "$work/base" && korvelin make-eml --turn 50 FOUR.EML 7 1 12 0 >/dev/null)
-command=(make-eml FOUR.EML 7 1 12 0)
+command=(make-eml --again FOUR.EML 7 1 12 0)
 cp "$work/base/FOUR.EML" "$work/old"
 (cd "$work/base" && korvelin "${command[@]}" >/dev/null)
 cp "$work/base/FOUR.EML" "$work/once"
