@@ -40,8 +40,8 @@ cmp -s "$work/once" "$work/twice" && { echo "each run must lower the turn" >&2; 
 # The names in a directory but the game.
 others() { find "$1" -mindepth 1 -maxdepth 1 ! -name FOUR.EML -printf '%f\n'; }
 
-# Kills in one directory; its tally is the last line: landed old new missing mixed left other,
-# then the old and the new games among the kills that landed.
+# Kills in one directory; its tally is the last line: landed old new missing mixed left other
+# (faults), then the old and the new games among the kills that landed.
 kill_worker() {
   local dir=$1 rounds=$2 landed=0 old=0 new=0 missing=0 mixed=0 left=0 other=0 span=0 start
   local killed_old=0 killed_new=0
@@ -87,6 +87,14 @@ kill_worker() {
       other=$((other + 1))
       echo "kill $round: left $names" >&2
       find . -mindepth 1 -maxdepth 1 ! -name FOUR.EML -exec rm -f {} +
+    fi
+    # Now and then a whole save right after a kill: the lock the killed one held is free at once.
+    if ((round % 25 == 0)); then
+      cp "$work/old" FOUR.EML
+      if ! korvelin "${command[@]}" >/dev/null 2>&1 || ! cmp -s FOUR.EML "$work/once"; then
+        other=$((other + 1))
+        echo "kill $round: the save after it failed" >&2
+      fi
     fi
   done
   # A whole save removes what a killed one left.
@@ -135,8 +143,8 @@ read -r rounds kept lost failed < <(cat "$work"/pair*.tally |
   awk '{for (i = 1; i <= NF; i++) s[i] += $i} END {for (i = 1; i <= 4; i++) printf "%d ", s[i]; print ""}')
 echo "kills: $((old + new + missing + mixed)) runs, $landed killed before they ended (old game" \
   "$killed_old, new game $killed_new); in all old game $old, new game $new, missing $missing," \
-  "mixed $mixed; a hidden copy left $left times (the next save removed it), anything else" \
-  "left $other"
+  "mixed $mixed; a hidden copy left $left times (the next save removed it); other faults" \
+  "(another file left, a save after a kill failed) $other"
 echo "pairs: $rounds pairs of two saves at once: both changes kept $kept, a change lost $lost," \
   "a save failed $failed"
 [ $((missing + mixed + other + lost + failed)) -eq 0 ] && [ "$kept" -eq "$rounds" ]
