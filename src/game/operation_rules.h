@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "game/records.h"
+
 // The values the forms take, each with its limits (the limits themselves allowed).
 struct ValueRange {
   uint16_t min, max;
@@ -21,8 +23,9 @@ using FourNumbers = std::array<uint8_t, 4>;
 inline constexpr ValueRange Number_Ranges[4] = {Code_Range, Flag_Range, Code_Range, Flag_Range};
 FourNumbers NumbersOfPlayers3And4();
 
-// The players 1-4 of the loaded PlayerTable whose code is non-zero.
-uint8_t PlayerCount();
+// The players 1-4 of the PlayerTable (the loaded one unless other blocks are given) whose code is
+// non-zero.
+uint8_t PlayerCount(const GameFileBlocks& blocks = GameFileRecords);
 
 // Prepare works on a scenario of 3 or 4 players.
 bool CanPrepare(uint8_t count);
