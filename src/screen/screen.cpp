@@ -426,6 +426,10 @@ KeyCode Get_Key() {
   }
 }
 
+bool Key_Waiting() {
+  return con().Key_Available();
+}
+
 void Show_Now() {
   con().Flush_Video();
 }
