@@ -37,7 +37,7 @@ CountedString Cut_Keeping_End(const CountedString& name, size_t width) {
 }
 
 // A name before a description gets at most this much of the line.
-constexpr size_t Name_Width = 32;
+constexpr size_t Name_Width = 24;
 
 std::optional<GameFileKind> Kind_Of(std::string_view dos_name) {
   if (platform::Mask_Matches("*.SCN", dos_name)) return GameFileKind::Scenario;
@@ -115,5 +115,5 @@ CountedString Describe_Picked_Entry(const Settled_Entry& entry) {
 
 void Show_Entry_In_Bar(const Settled_Entry* entry) {
   const CountedString line = entry != nullptr ? Describe_Picked_Entry(*entry) : CountedString();
-  Write_At(2, 24, White, Blue, " " + Left_Justify(line, Entry_Line_Width + 1, ' '));
+  Write_At(2, 24, White, Blue, Left_Justify(line, Entry_Line_Width, ' '));
 }

@@ -6,9 +6,8 @@
 #include "picker/pick_file.h"
 #include "screen/screen.h"
 
-// The text's room in the bar's inside (columns 2-79 of row 24): a blank on either side of it, as
-// the top bar's texts keep from its frame.
-inline constexpr int Entry_Line_Width = 76;
+// The bar's inside: columns 2-79 of row 24.
+inline constexpr int Entry_Line_Width = 78;
 
 // The line for an entry (CP437, at most Entry_Line_Width characters): its host name when the 8.3
 // name is an alias, then for a scenario or e-mail game that loads its title, turn, players and

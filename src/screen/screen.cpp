@@ -418,7 +418,7 @@ KeyCode Get_Key() {
 }
 
 bool Key_Waiting() {
-  return con().Key_Available();
+  return The_Console().Key_Available();
 }
 
 void Show_Now() {

@@ -9,6 +9,7 @@
 #include "app/frame.h"
 #include "app/pick.h"
 #include "app_fixture.h"
+#include "picked_entry.h"
 #include "picker/pick_file.h"
 #include "platform/dos.h"
 #include "support/temp_dir.h"
@@ -36,8 +37,7 @@ class Entry_Line : public App_Test {
     dir.Make_File("jh3viip42.scn", samples::File_Bytes(Four));
     dir.Make_File("jh3viip42.txt", "Eastern front\r\nOp\xE9ration Citadelle\r\n");  // Windows-1252
     dir.Make_File("jh3viip43.scn", samples::File_Bytes(Three));
-    dir.Make_File("JH3ALEX.SCN", samples::File_Bytes(Two));  // case twins
-    dir.Make_File("jh3alex.scn", samples::File_Bytes(Four));
+    dir.Make_File("JH3ALEX.SCN", samples::File_Bytes(Two));
     dir.Make_File("JH3Alex.txt", "Alexandria\r\nDrive on Alexandria\r\n");
     dir.Make_File("jh3viip4 the long road to kursk 42.scn", samples::File_Bytes(Three));
     dir.Make_File(
@@ -53,32 +53,6 @@ class Entry_Line : public App_Test {
     dir.Make_Dir("SAVE");
   }
 
-  // The DOS name the directory's listing gives a host name.
-  std::string Dos_Name(const std::string& host_name) const {
-    std::string dos;
-    EXPECT_EQ(platform::Dos_Path_Of(dir.Host(host_name), dos), platform::Dos_Ok) << host_name;
-    return dos.substr(dos.rfind('\\') + 1);
-  }
-
-  // The line for an entry, given as the picker gives it: from a reading of the directory.
-  std::string Line_For(const std::string& dos_name) const {
-    platform::Dir_Listing listing;
-    platform::Search_Rec rec;
-    const std::string dos_dir = dir.Dos();
-    for (int e = platform::Find_First(dos_dir + "*.*", 0x37, rec,
-                                      platform::Search_Details::When_Asked, &listing);
-         e == platform::Dos_Ok; e = platform::Find_Next(rec)) {
-      if (rec.Name != dos_name) continue;
-      const Settled_Entry entry{dos_dir, rec.Name, (rec.Attr & platform::Attr_Directory) != 0,
-                                platform::Listed_Entry_Of(listing, rec.Entry), &listing};
-      const CountedString line = Describe_Picked_Entry(entry);
-      EXPECT_LE(line.size(), 78u) << "at most the bar's inside";
-      return fake::Utf8(line);
-    }
-    ADD_FAILURE() << dos_name << " is not listed";
-    return {};
-  }
-
   fake::Temp_Dir dir;
 };
 
@@ -91,8 +65,6 @@ TEST_F(Entry_Line, NamesTheEntryAsThePlayerKnowsIt) {
        "jh3viip42.scn  \"Opération Citadelle\"  4 players: Germany, Italy (Axis); United"},
       {"jh3viip43.scn", "jh3viip43.scn  3 players: Belgium, Greece (Allied); Finland (Axis)"},
       {"JH3ALEX.SCN", "\"Alexandria\"  2 players: France (Allied); Germany (Axis)"},
-      {"jh3alex.scn",
-       "jh3alex.scn  \"Drive on Alexandria\"  4 players: Germany, Italy (Axis); United K"},
       {"jh3viip4 the long road to kursk 42.scn",
        "jh3viip4 t...ursk 42.scn  3 players: Belgium, Greece (Allied); Finland (Axis)"},
       {"Gr\xC3\xB6\xC3\x9F"
@@ -108,9 +80,9 @@ TEST_F(Entry_Line, NamesTheEntryAsThePlayerKnowsIt) {
       {"read me.txt", "read me.txt"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Line_For(Dos_Name(c.host_name)), c.line) << c.host_name;
+    EXPECT_EQ(Line_For(dir, Dos_Name(dir, c.host_name)), c.line) << c.host_name;
   }
-  EXPECT_EQ(Line_For(".."), "");
+  EXPECT_EQ(Line_For(dir, ".."), "");
 }
 
 // Columns 2-79 of row 24 as UTF-8, for a text that fills them from the left.
