@@ -6,8 +6,12 @@
 // Run by `make windows-test`, which names the program and the wine prefix in KORVELIN_EXE and
 // WINEPREFIX.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,6 +21,7 @@
 #include "e2e/pane_operations.h"
 #include "e2e/tmux_session.h"
 #include "support/start_screen.h"
+#include "tools/samples.h"
 
 namespace {
 
@@ -144,6 +149,34 @@ TEST_F(Wine, CtrlCEndsTheProgramAsWindowsEndsAnyOther) {
   ASSERT_TRUE(session.Wait_For_Exit(std::chrono::seconds(30))) << session.Screen();
   // STATUS_CONTROL_C_EXIT, of which wine passes on the low byte.
   EXPECT_EQ(session.Exit_Status(), 0xC000013A & 0xFF);
+}
+
+// Explorer runs "korvelin.exe C:\\...\\FILE" for a file dropped on the program or opened with it:
+// the program opens in the file's folder with the file under the picker's bar.
+TEST(Wine_Start, AFileDroppedOnTheProgramIsUnderTheBarInItsFolder) {
+  std::string pattern = e2e::Temporary_Base() + "/kvdropXXXXXX";
+  const std::string root = std::string(mkdtemp(pattern.data())) + "/";
+  const std::string folder = root + "pg2 pack/SCENARIO/";
+  std::filesystem::create_directories(folder);
+  const std::string scn =
+      samples::File_Bytes(samples::Scenario{.players = {{2, 1}, {6, 0}, {9, 1}, {0, 0}}});
+  std::ofstream(folder + "jh3viip42.scn", std::ios::binary) << scn;
+  std::ofstream(folder + "jh3viip43.scn", std::ios::binary) << scn;
+  // Wine's drive Z: is the Unix root.
+  std::string dropped = "Z:" + folder + "jh3viip43.scn";
+  std::replace(dropped.begin(), dropped.end(), '/', '\\');
+  {
+    e2e::Tmux_Session session({Wine_Command() + " " + e2e::Shell_Quote(dropped), root});
+    ASSERT_TRUE(session.Wait_For_Text("you understand what to do.", std::chrono::seconds(60)))
+        << session.Screen();
+    session.Send_Keys({"F1"});
+    ASSERT_TRUE(session.Wait_For_Text("jh3viip43.scn  3 players")) << session.Screen();
+    session.Send_Keys({"Enter"});
+    ASSERT_TRUE(session.Wait_For_Text("Scenario is a 3 player scenario.")) << session.Screen();
+  }
+  EXPECT_NE(e2e::Read_File(folder + "jh3viip43.scn"), scn);
+  EXPECT_EQ(e2e::Read_File(folder + "jh3viip42.scn"), scn);
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
