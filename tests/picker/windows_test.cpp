@@ -136,14 +136,15 @@ TEST_F(Windows_Test, ChangeDirectory) {
 TEST_F(Windows_Test, ChangeDirectoryToAFolderAsAFileManagerNamesIt) {
   dir.Make_Dir("Panzer General II/SAVE");
   dir.Make_File("Panzer General II/SAVE/turn 5.scn");
-  const std::string save = dir.Dos() + "PANZER~1\\SAVE\\*.scn";
+  // The path in the frame, its start cut off when it is long (the temporary folder on Windows).
+  const std::string save = "\\PANZER~1\\SAVE\\*.scn";
   for (const char* typed : {"panzer general ii\\save\r", "./Panzer General II/SAVE/\r"}) {
     console.Press(pick_keys::Alt_C);
     console.Press(keys::Alt_D);
     console.Type(typed);
     console.Then([&] {
       EXPECT_TRUE(Listed("TURN5~1.SCN")) << List_Text();
-      EXPECT_EQ(console.Text(35, 6, int(save.size())), save);
+      EXPECT_NE(console.Text(35, 6, 41).find(save), std::string::npos) << console.Text(35, 6, 41);
     });
     console.Press(pick_keys::Alt_B);
     console.Press(pick_keys::Alt_B);
