@@ -27,9 +27,9 @@ FourNumbers NumbersOfPlayers3And4() {
   return {Player(3).code, Player(3).flag, Player(4).code, Player(4).flag};
 }
 
-uint8_t PlayerCount() {
+uint8_t PlayerCount(const GameFileBlocks& blocks) {
   uint8_t count = 0;
-  for (const PlayerRecord& p : GameFileRecords.PlayerTable) count += p.code != 0;
+  for (const PlayerRecord& p : blocks.PlayerTable) count += p.code != 0;
   return count;
 }
 
@@ -55,8 +55,8 @@ RestoreCheck CheckRestore(uint8_t count) {
   return count == 2 ? RestoreCheck::Can_Restore : RestoreCheck::Not_Prepared;
 }
 
-bool Made_Multi_Before() {
-  return Player(3).code != 0 || Player(4).code != 0;
+bool Made_Multi_Before(const GameFileBlocks& blocks) {
+  return blocks.PlayerTable[2].code != 0 || blocks.PlayerTable[3].code != 0;
 }
 
 void BoundValue::Store(int64_t value) const {

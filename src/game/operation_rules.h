@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "game/records.h"
+
 // The values the forms take, each with its limits (the limits themselves allowed).
 struct ValueRange {
   uint16_t min, max;
@@ -23,8 +25,9 @@ inline constexpr ValueRange Turn_Range{1, 99};
 using FourNumbers = std::array<uint8_t, 4>;
 FourNumbers NumbersOfPlayers3And4();
 
-// The players 1-4 of the loaded PlayerTable whose code is non-zero.
-uint8_t PlayerCount();
+// The players 1-4 of the PlayerTable (the loaded one unless other blocks are given) whose code is
+// non-zero.
+uint8_t PlayerCount(const GameFileBlocks& blocks = GameFileRecords);
 
 // Prepare works on a scenario of 3 or 4 players.
 bool CanPrepare(uint8_t count);
@@ -48,8 +51,9 @@ RestoreCheck CheckRestore(uint8_t count);
 // its scenario copy. A game begun from a prepared scenario has neither (prepare clears both
 // codes, and the game copies the scenario's players), so a non-zero one was written by make-eml
 // or F3 (a 3-player game keeps player 4's code 0). The turn state is not asked: its present mark
-// is set only for a non-zero code, so it says no more.
-bool Made_Multi_Before();
+// is set only for a non-zero code, so it says no more. Of the loaded game unless other blocks are
+// given.
+bool Made_Multi_Before(const GameFileBlocks& blocks = GameFileRecords);
 
 // A value a form edits, bound to where the form stores it: a byte or a word (exactly one is set).
 struct BoundValue {

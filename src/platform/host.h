@@ -18,4 +18,16 @@ std::unique_ptr<Console> Open_Host_Console(std::string& why);
 // line, whatever the code page).
 std::vector<std::string> Host_Arguments(int argc, char** argv);
 
+// Whether standard input and output are both the terminal (POSIX) or the console (Windows): a
+// player at the keyboard, not a script.
+bool Standard_Streams_Interactive();
+
+// What a host path names, links followed: an existing file or directory, with its absolute path
+// ("/home/me/pg2/ALEX.SCN", "C:\Games\ALEX.SCN"); None for anything else or nothing.
+enum class Host_Entry_Kind { None, File, Directory };
+Host_Entry_Kind Host_Entry_At(const std::string& path, std::string& absolute);
+
+// The process's current directory made the host directory `dir`; false when it cannot be.
+bool Set_Current_Host_Dir(const std::string& dir);
+
 }  // namespace platform
