@@ -1,5 +1,6 @@
 // KORVELIN: with no arguments the full-screen program on the terminal it was started in; with
-// arguments a plain command (see command_line.h). No configuration, no environment.
+// arguments a plain command (see command_line.h). No configuration; one environment variable, for
+// scripts and tests on Windows (platform::Pause_Before_Closing).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,11 +11,16 @@
 #include "platform/host.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1) return RunCommandLine(platform::Host_Arguments(argc, argv), stdout, stderr);
+  if (argc > 1) {
+    const int status = RunCommandLine(platform::Host_Arguments(argc, argv), stdout, stderr);
+    platform::Pause_Before_Closing();
+    return status;
+  }
   std::string why;
   std::unique_ptr<platform::Console> terminal = platform::Open_Host_Console(why);
   if (!terminal) {
     std::fprintf(stderr, "korvelin: %s\n", why.c_str());
+    platform::Pause_Before_Closing();
     return 1;
   }
   platform::Use_Console(terminal.get());

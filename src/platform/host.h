@@ -18,4 +18,12 @@ std::unique_ptr<Console> Open_Host_Console(std::string& why);
 // line, whatever the code page).
 std::vector<std::string> Host_Arguments(int argc, char** argv);
 
+// Called as the program ends with text the player is to read (a report, a runtime error, a
+// command-line error) or with a failure. A console window of the program's own (Windows: started
+// from Explorer, or by a dropped file) closes with the process, and the text with it: there it
+// first says "Press any key to close this window." and waits for a key. It waits for nothing in
+// a terminal or in a console that a shell shares, with standard input or output redirected, or
+// with the environment variable KORVELIN_NO_PAUSE set (to anything but the empty text).
+void Pause_Before_Closing();
+
 }  // namespace platform

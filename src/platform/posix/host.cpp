@@ -12,4 +12,6 @@ std::vector<std::string> Host_Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+void Pause_Before_Closing() {}  // a terminal stays open after the program
+
 }  // namespace platform

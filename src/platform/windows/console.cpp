@@ -170,6 +170,7 @@ class Windows_Console final : public Pc_Video {
   }
   [[noreturn]] void Exit(int code) override {
     Restore();
+    if (code != 0) Pause_Before_Closing();  // a report stands on the user's screen
     std::exit(code);
   }
 

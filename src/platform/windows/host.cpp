@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/host_files.h"
@@ -72,7 +73,60 @@ void Expand(const std::string& arg, std::vector<std::string>& args) {
   args.insert(args.end(), found.begin(), found.end());
 }
 
+// A key that is only held with others, or a lock: no key press of its own.
+bool Is_Modifier(WORD key) {
+  switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Pause_Wanted(HANDLE in, HANDLE out) {
+  // Set to anything but the empty text (a length of 0 is unset or empty).
+  wchar_t flag[2];
+  if (GetEnvironmentVariableW(L"KORVELIN_NO_PAUSE", flag, 2) > 0) return false;
+  // Only this process has the console: it was made for the program and goes with it. A shell
+  // that started the program shares it and keeps it open.
+  DWORD ids[2];
+  if (GetConsoleProcessList(ids, 2) != 1) return false;
+  DWORD mode;
+  return GetConsoleMode(in, &mode) && GetConsoleMode(out, &mode);
+}
+
 }  // namespace
+
+void Pause_Before_Closing() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!Pause_Wanted(in, out)) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::wstring text = L"Press any key to close this window.";
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(out, &info) && info.dwCursorPosition.X != 0)
+    text.insert(0, L"\r\n");
+  DWORD written;
+  WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  // A key typed before the text was there does not close the window unread.
+  FlushConsoleInputBuffer(in);
+  for (;;) {
+    if (WaitForSingleObject(in, INFINITE) != WAIT_OBJECT_0) return;
+    INPUT_RECORD event;
+    DWORD read = 0;
+    if (!ReadConsoleInputW(in, &event, 1, &read)) return;
+    if (read == 1 && event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown &&
+        !Is_Modifier(event.Event.KeyEvent.wVirtualKeyCode))
+      return;
+  }
+}
 
 std::vector<std::string> Host_Arguments(int argc, char** argv) {
   // The narrow argv went through the code page, which may lack a name's characters.
