@@ -21,60 +21,63 @@ CMAKE_ARGS ?=
 WERROR   ?= OFF
 SANITIZE ?= OFF
 
-.PHONY: run test bench install deb demo readme-screen deps-run deps-test deps-deb \
+help: ## list these targets
+	@sed -n 's/^\([a-z-]*\):.*## /\1\t/p' $(firstword $(MAKEFILE_LIST)) | expand -t 20
+
+.PHONY: help run test bench install deb demo readme-screen deps-run deps-test deps-deb \
         configure-release configure-test clean fuzz stress deps-stress windows windows-test \
         deps-windows configure-windows bench-windows
 
-deps-run:
+deps-run: ## install what make run needs (apt-get)
 	@tools/deps.sh run
 
-deps-test:
+deps-test: ## install what make test needs
 	@tools/deps.sh test
 
-deps-deb:
+deps-deb: ## install what make deb needs
 	@tools/deps.sh deb
 
-configure-release: deps-run
+configure-release: deps-run ## configure the program's build (BUILD, default build/)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF -DKORVELIN_BENCH=OFF \
 	  -DKORVELIN_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
 
-run: configure-release
+run: configure-release ## build and start the program in DIR (default: here)
 	cmake --build $(BUILD) --target korvelin -j $(JOBS)
 	cd "$(DIR)" && "$(abspath $(BUILD))/korvelin"
 
 # The program in a fresh temporary directory of made-up game files (tools/demo.sh); it needs a
 # terminal, so no test target calls it.
-demo: configure-release
+demo: configure-release ## start the program in a temporary directory of made-up game files
 	cmake --build $(BUILD) --target korvelin korvelin-samples -j $(JOBS)
 	@tools/demo.sh $(BUILD)
 
 # The build type is named, so that a build directory once used for Release is tested as always.
-configure-test: deps-test
+configure-test: deps-test ## configure the test build (TEST_BUILD, default build-test/)
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_TESTS=ON \
 	  -DKORVELIN_BENCH=ON -DKORVELIN_WERROR=$(WERROR) -DKORVELIN_SANITIZE=$(SANITIZE) \
 	  $(CMAKE_ARGS) >/dev/null
 
-test: configure-test
+test: configure-test ## build and run every test, unit and end to end
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Rewrites the main screen in README.md from what the program draws (an end-to-end test checks it).
-readme-screen: configure-test
+readme-screen: configure-test ## rewrite the main screen shown in README.md
 	cmake --build $(TEST_BUILD) --target e2e_tests -j $(JOBS)
 	KORVELIN_UPDATE_README=1 ./$(TEST_BUILD)/e2e_tests --gtest_filter='Readme.*'
 
-bench: configure-test
+bench: configure-test ## build and run the benchmarks
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	@for b in $(TEST_BUILD)/bench_*; do echo "== $$b"; $$b; done
 
-install: configure-release
+install: configure-release ## install the program, man page and completion under PREFIX
 	cmake --build $(BUILD) --target korvelin -j $(JOBS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # A Debian package (build-deb/korvelin_*.deb), then lintian's opinion of it when lintian is there.
 # Built with Debian's hardening flags, as Debian builds its own packages.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-deb: deps-deb
+deb: deps-deb ## build a Debian package in build-deb/
 	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF -DKORVELIN_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
@@ -86,7 +89,7 @@ deb: deps-deb
 
 # libFuzzer targets, a short fixed number of runs each (clang).
 FUZZ_RUNS ?= 20000
-fuzz: deps-test
+fuzz: deps-test ## run each libFuzzer target FUZZ_RUNS times (clang)
 	CXX=clang++ cmake -S . -B build-fuzz -DKORVELIN_FUZZ=ON -DKORVELIN_TESTS=OFF \
 	  -DKORVELIN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
@@ -117,10 +120,10 @@ KEYS = $(STRESS) --runs $(STRESS_RUNS) --mix keys --stall-ms 20000
 STORM = $(STRESS) --runs $(STRESS_STORM_RUNS) --mix cont-storm --stall-ms 30000
 ASAN_NO_LEAKS = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 ASAN_LEAKS = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-deps-stress:
+deps-stress: ## install what make stress needs
 	@tools/deps.sh stress
 
-stress: configure-release configure-test deps-stress
+stress: configure-release configure-test deps-stress ## look for hangs on the way out, STRESS_MIXES (long; not part of test)
 	cmake --build $(BUILD) --target korvelin -j $(JOBS)
 	cmake -S . -B $(STRESS_ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELIN_SANITIZE=ON \
 	  -DKORVELIN_TESTS=OFF -DKORVELIN_BENCH=OFF $(CMAKE_ARGS) >/dev/null
@@ -144,15 +147,15 @@ stress: configure-release configure-test deps-stress
 # under wine, each program in a pseudo-terminal of its own (tools/wine-run.sh). Built for size: a
 # download, and nothing in it needs -O3.
 WINDOWS_BUILD ?= build-windows
-deps-windows:
+deps-windows: ## install the MinGW-w64 cross compiler, wine and zip
 	@tools/deps.sh windows
 
-configure-windows: deps-windows
+configure-windows: deps-windows ## configure the Windows build (WINDOWS_BUILD, default build-windows/)
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=MinSizeRel -DKORVELIN_TESTS=ON -DKORVELIN_BENCH=OFF \
 	  -DKORVELIN_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
 
-windows: configure-windows
+windows: configure-windows ## cross-build korvelin.exe and its zip
 	cmake --build $(WINDOWS_BUILD) --target korvelin korvelin_zip -j $(JOBS)
 	@ls -l $(WINDOWS_BUILD)/korvelin.exe $(WINDOWS_BUILD)/korvelin-*-windows-x64.zip
 
@@ -160,7 +163,7 @@ windows: configure-windows
 # wine against the Linux build's of the same sources, and the full-screen program under wine in
 # tmux panes, driven by a test program of the Linux build (tests/e2e/windows), in the same wine
 # prefix.
-windows-test: configure-windows configure-test
+windows-test: configure-windows configure-test ## check the zip and run the Windows build's tests under wine
 	cmake --build $(WINDOWS_BUILD) --target korvelin korvelin_zip unit_tests -j $(JOBS)
 	@echo "== the download"
 	tests/windows/package_check.sh $(WINDOWS_BUILD)
@@ -176,10 +179,10 @@ windows-test: configure-windows configure-test
 
 # F1's scan of 10 000 and 100 000 entries: the Windows build under wine beside the Linux build,
 # on the same directories; and the exe's size.
-bench-windows: configure-windows configure-test
+bench-windows: configure-windows configure-test ## time F1's scan in the Windows build under wine beside Linux's
 	cmake --build $(WINDOWS_BUILD) --target korvelin scan_hosts -j $(JOBS)
 	cmake --build $(TEST_BUILD) --target scan_hosts -j $(JOBS)
 	bench/hosts/scan_hosts.sh $(TEST_BUILD) $(WINDOWS_BUILD)
 
-clean:
+clean: ## remove every build directory
 	rm -rf build build-* $(TEST_BUILD)

@@ -13,7 +13,7 @@
 #include "platform/posix/terminal_output.h"
 #include "screen/screen.h"
 #include "support/fake_console.h"
-#include "support/memory_sink.h"
+#include "support/posix/memory_sink.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app_fixture.h"
 #include "game/records.h"
+#include "picker/app_layout.h"
 #include "picker/pick_file.h"
 #include "support/temp_dir.h"
 
@@ -17,22 +18,10 @@ namespace {
 using Pick = App_Test;
 
 TEST_F(Pick, TheLayoutSetsItsEighteenSettingsAndNoOther) {
-  struct Setting {
-    size_t offset;
-    uint8_t value;
-  } layout[] = {
-#define AT(field, value) {offsetof(PickerSettingsRecord, field), value}
-      AT(BoxLeft, 33),        AT(BoxTop, 6),      AT(ListRows, 13),   AT(BoxFrame, 2),
-      AT(BoxFg, 15),          AT(BoxBg, 1),       AT(TitleFg, 14),    AT(ListBg, 1),
-      AT(DirFg, 14),          AT(AllowEscape, 1), AT(StartLong, 0),   AT(ShortColumns, 3),
-      AT(ShowHeader, 0),      AT(AllowHelp, 1),   AT(AllowToggle, 0), AT(AllowZoom, 0),
-      AT(SelectDirectory, 0), AT(AllowTyping, 0),
-#undef AT
-  };
   std::memset(&PickerSettings, 0xAA, sizeof PickerSettings);
   SetPickerLayout();
   auto* bytes = reinterpret_cast<uint8_t*>(&PickerSettings);
-  for (const Setting& s : layout) {
+  for (const Picker_Setting& s : App_Picker_Layout) {
     EXPECT_EQ(bytes[s.offset], s.value) << "setting at offset " << s.offset;
     bytes[s.offset] = 0xAA;
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pick.h"
+#include "picker/app_layout.h"
 #include "picker/line_editor.h"
 #include "picker/picker_internal.h"
 #include "platform/memory.h"
@@ -21,8 +21,8 @@ class Pick_Test : public Screen_Test {
   }
   ~Pick_Test() override { platform::Reset_Memory(); }
 
-  // The settings the application writes before every pick.
-  static void App_Layout() { SetPickerLayout(); }
+  // The settings the application writes before every pick (picker/app_layout.h).
+  static void App_Layout() { Set_App_Picker_Layout(); }
 
   // Speaker tones of one pitch and length.
   int Tones(int hertz, int ms) const {

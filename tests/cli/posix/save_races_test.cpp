@@ -20,7 +20,7 @@
 #include "cli/command_line.h"
 #include "game/records.h"
 #include "platform/dos.h"
-#include "support/call_faults.h"
+#include "support/posix/call_faults.h"
 #include "support/temp_dir.h"
 #include "tools/samples.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/cp437.h"
 #include "support/fake_console.h"
-#include "support/memory_sink.h"
+#include "support/posix/memory_sink.h"
 
 namespace {
 

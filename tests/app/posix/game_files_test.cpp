@@ -18,7 +18,7 @@
 
 #include "app/app_state.h"
 #include "game/records.h"
-#include "support/child_process.h"
+#include "support/posix/child_process.h"
 #include "support/fake_console.h"
 #include "support/fault_files.h"
 #include "support/temp_dir.h"

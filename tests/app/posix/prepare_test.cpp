@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/operations.h"
-#include "operations_fixture.h"
+#include "app/operations_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/call_faults.h"
+#include "support/posix/call_faults.h"
 
 #include <time.h>
 #include <unistd.h>

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "platform/posix/dos_calls.h"
-#include "support/call_faults.h"
-#include "support/child_process.h"
+#include "support/posix/call_faults.h"
+#include "support/posix/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "picker/pick_file.h"
-#include "picker_fixture.h"
-#include "support/child_process.h"
+#include "picker/picker_fixture.h"
+#include "support/posix/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {

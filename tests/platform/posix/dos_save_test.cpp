@@ -17,8 +17,8 @@
 
 #include "platform/dos.h"
 #include "platform/dos_detail.h"
-#include "support/call_faults.h"
-#include "support/child_process.h"
+#include "support/posix/call_faults.h"
+#include "support/posix/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {

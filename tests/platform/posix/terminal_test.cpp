@@ -24,7 +24,7 @@
 #include <string>
 #include <thread>
 
-#include "support/child_process.h"
+#include "support/posix/child_process.h"
 
 namespace {
 

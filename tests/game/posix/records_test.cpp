@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/call_faults.h"
+#include "support/posix/call_faults.h"
 #include "support/fault_files.h"
 #include "support/temp_dir.h"
 

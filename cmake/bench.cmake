@@ -1,0 +1,17 @@
+# The benchmarks: bench/*.cpp, one program each (`make bench`).
+find_package(benchmark REQUIRED)
+file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+foreach(src ${bench_sources})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(bench_${name} ${src})
+  target_link_libraries(bench_${name} PRIVATE korvelin_app benchmark::benchmark)
+  if(TARGET korvelin_test_support)
+    target_link_libraries(bench_${name} PRIVATE korvelin_test_support)
+  endif()
+endforeach()
+# The scan's benchmark also measures the real program in a pseudo-terminal.
+if(TARGET bench_scan)
+  target_compile_definitions(bench_scan PRIVATE KORVELIN_BINARY="$<TARGET_FILE:korvelin>")
+  target_link_libraries(bench_scan PRIVATE util)
+  add_dependencies(bench_scan korvelin)
+endif()

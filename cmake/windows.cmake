@@ -1,0 +1,25 @@
+# The Windows build's program and its download (`make windows`).
+target_link_options(korvelin PRIVATE -s)  # the download holds no symbols
+
+# The download: korvelin.exe, a README.txt for Windows users and the licence, both with Windows
+# line ends.
+find_program(ZIP_PROGRAM zip REQUIRED)
+set(zip_dir ${CMAKE_BINARY_DIR}/zip)
+set(zip ${CMAKE_BINARY_DIR}/korvelin-${PROJECT_VERSION}-windows-x64.zip)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
+               ${CMAKE_BINARY_DIR}/generated/README.txt @ONLY)
+set(crlf ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake)
+add_custom_command(
+  OUTPUT ${zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_dir} ${zip}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:korvelin> ${zip_dir}/korvelin.exe
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_BINARY_DIR}/generated/README.txt
+          -DOUT=${zip_dir}/README.txt -P ${crlf}
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/LICENSE -DOUT=${zip_dir}/LICENSE.txt
+          -P ${crlf}
+  COMMAND ${ZIP_PROGRAM} -q -X -j ${zip} ${zip_dir}/korvelin.exe ${zip_dir}/README.txt
+          ${zip_dir}/LICENSE.txt
+  DEPENDS korvelin ${CMAKE_BINARY_DIR}/generated/README.txt ${CMAKE_SOURCE_DIR}/LICENSE ${crlf}
+  VERBATIM)
+add_custom_target(korvelin_zip DEPENDS ${zip})
