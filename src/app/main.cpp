@@ -11,6 +11,7 @@
 #include "platform/host.h"
 
 int main(int argc, char** argv) {
+  platform::Start_Host_Process();
   if (argc > 1) {
     const int status = RunCommandLine(platform::Host_Arguments(argc, argv), stdout, stderr);
     platform::Pause_Before_Closing();

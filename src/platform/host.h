@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// First thing at start: on Windows, a drive without a disk in it (an empty card reader or DVD
+// drive) becomes an error the program reports as DOS did, not a box Windows puts up.
+void Start_Host_Process();
+
 // The PC's screen, keyboard, mouse and speaker on the host's own text console: the terminal the
 // program was started in (POSIX), or the console window (Windows). Returns nullptr with the
 // reason in `why`, having changed nothing, when there is none.

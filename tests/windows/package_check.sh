@@ -60,6 +60,12 @@ loaded=$(cd "$work" && WINEPREFIX="$build/wine" WINEDEBUG=err+actctx,trace+actct
 [[ "$loaded" == *'parse_assembly_identity_elem name=L"KORVELIN.korvelin"'* ]] ||
   fail "wine did not read the exe's manifest"
 if grep -a 'err:actctx' <<<"$loaded"; then fail "wine found the manifest wrong"; fi
+# An empty drive gives an error, not Windows' "no disk" box: the exe itself asks for that (wine
+# traces every call the exe makes into Windows; its image starts at 0x140000000).
+calls=$(cd "$work" && WINEPREFIX="$build/wine" WINEDEBUG=+relay KORVELIN_NO_PAUSE=1 \
+  script -qefc "wine korvelin.exe --version" /dev/null </dev/null 2>&1 |
+  grep -a -c 'Call KERNEL32.SetErrorMode(00000001) ret=14' || true)
+[ "$calls" -gt 0 ] || fail "korvelin.exe does not turn off the critical-error box"
 
 size=$(stat -c %s "$work/korvelin.exe")
 echo "korvelin.exe: $size bytes; $(basename "$zip"): $(stat -c %s "$zip") bytes"

@@ -4,6 +4,8 @@
 
 namespace platform {
 
+void Start_Host_Process() {}
+
 std::unique_ptr<Console> Open_Host_Console(std::string& why) {
   return Open_Terminal(why);
 }

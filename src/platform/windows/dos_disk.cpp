@@ -1,13 +1,17 @@
 // The Windows side of the DOS view: the real drive letters, directories read with
 // FindFirstFileExW (the basic information, fetched in large blocks: one call gives an entry's
 // kind, attributes, time and size, so no entry is looked at again), UTF-16 paths of any length.
+//
+// A folder on a network share has a drive letter of its own here (platform/windows/shares.h).
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos_detail.h"
+#include "platform/windows/shares.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
@@ -20,14 +24,36 @@ const char Host_Separator = '\\';
 
 namespace {
 
-bool Drive_Present(char letter) {
-  return letter >= 'A' && letter <= 'Z' && (GetLogicalDrives() >> (letter - 'A') & 1) != 0;
-}
-
 char Upper_Letter(wchar_t c) {
   return c >= L'a' && c <= L'z'   ? static_cast<char>(c - L'a' + 'A')
          : c >= L'A' && c <= L'Z' ? static_cast<char>(c)
                                   : 0;
+}
+
+bool Drive_Present(char letter) {
+  return letter >= 'A' && letter <= 'Z' &&
+         (win::Share_Of_Letter(letter) != nullptr ||
+          (GetLogicalDrives() >> (letter - 'A') & 1) != 0);
+}
+
+// The process's current directory as a host path.
+std::string Current_Dir() {
+  std::vector<wchar_t> dir(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(dir.size()), dir.data());
+    if (n == 0) return {};
+    if (n < dir.size()) return win::To_Utf8(std::wstring_view(dir.data(), n));
+    dir.resize(n);
+  }
+}
+
+// A drive's root or a share's: no "." or ".." there.
+bool Is_Root(const std::string& host_dir) {
+  std::string share;
+  size_t rest = 0;
+  if (win::Split_Share(host_dir, share, rest))
+    return host_dir.find_first_not_of("\\/", rest) == host_dir.npos;
+  return host_dir.size() == 3 && host_dir[1] == ':';
 }
 
 Entry_Kind Kind_Of(const win::File_Facts& facts) {
@@ -55,7 +81,7 @@ bool Is_Link(const WIN32_FIND_DATAW& d) {
 
 int Read_Entries(const std::string& host_dir, bool /*keep_open*/, Dir_Table& table) {
   table.host_dir = host_dir;
-  table.root = host_dir.size() == 3 && host_dir[1] == ':';
+  table.root = Is_Root(host_dir);
   WIN32_FIND_DATAW d;
   HANDLE find = FindFirstFileExW((win::Long_Path(host_dir) + L"*").c_str(), FindExInfoBasic, &d,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -126,17 +152,27 @@ int Look_At(const std::string& host_path, Entry_Kind& kind, uint8_t& attr) {
 
 bool Drive_Root(char letter, std::string& root) {
   if (!Drive_Present(letter)) return false;
-  root = {letter, ':', '\\'};
+  if (const std::string* share = win::Share_Of_Letter(letter))
+    root = *share + '\\';
+  else
+    root = {letter, ':', '\\'};
   return true;
 }
 
 bool Split_Host_Path(std::string_view path, char& drive, std::vector<std::string_view>& names) {
-  if (path.starts_with("\\\\?\\")) path.remove_prefix(4);
-  if (path.size() < 3 || path[1] != ':' || (path[2] != '\\' && path[2] != '/')) return false;
-  drive = Upper_Letter(static_cast<unsigned char>(path[0]));
+  std::string share;
+  size_t start = 0;
+  if (win::Split_Share(path, share, start)) {
+    drive = win::Share_Letter(share);
+  } else {
+    if (path.starts_with("\\\\?\\")) path.remove_prefix(4);
+    if (path.size() < 3 || path[1] != ':' || (path[2] != '\\' && path[2] != '/')) return false;
+    drive = Upper_Letter(static_cast<unsigned char>(path[0]));
+    start = 3;
+  }
   if (drive == 0) return false;
   names.clear();
-  for (size_t i = 3; i <= path.size();) {
+  for (size_t i = start; i <= path.size();) {
     size_t j = std::min(path.find_first_of("\\/", i), path.size());
     if (j > i && path.substr(i, j - i) != ".") names.push_back(path.substr(i, j - i));
     i = j + 1;
@@ -145,6 +181,12 @@ bool Split_Host_Path(std::string_view path, char& drive, std::vector<std::string
 }
 
 char Current_Drive() {
+  std::string share;
+  size_t rest = 0;
+  if (win::Split_Share(Current_Dir(), share, rest)) {
+    const char letter = win::Share_Letter(share);
+    if (letter != 0) return letter;
+  }
   wchar_t dir[MAX_PATH];
   const DWORD n = GetCurrentDirectoryW(MAX_PATH, dir);
   // A current directory too long for the buffer still starts with its drive.
@@ -162,6 +204,14 @@ int Current_Host_Dir(char letter, std::string& dir) {
   std::wstring drive_path;
   if (letter == 0) {
     drive_path = L".";
+  } else if (const std::string* on_share = win::Share_Of_Letter(letter)) {
+    // A share has no current directory of its own: the process's, when it lies there.
+    dir = Current_Dir();
+    std::string share;
+    size_t rest = 0;
+    if (!win::Split_Share(dir, share, rest) || !win::Same_Text(share, *on_share))
+      dir = *on_share + '\\';
+    return Dos_Ok;
   } else {
     if (!Drive_Present(letter)) return Dos_Invalid_Drive;
     drive_path = {static_cast<wchar_t>(letter), L':'};  // that drive's own current directory

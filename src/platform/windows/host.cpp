@@ -104,6 +104,12 @@ bool Pause_Wanted(HANDLE in, HANDLE out) {
 
 }  // namespace
 
+void Start_Host_Process() {
+  // Without it, a look at an empty drive stops the program until the player answers Windows'
+  // "no disk" box; with it the look fails at once (ERROR_NOT_READY: path not found, 3).
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+}
+
 void Pause_Before_Closing() {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!Pause_Wanted(in, out)) return;
