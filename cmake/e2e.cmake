@@ -16,8 +16,20 @@ add_test(NAME include_layers_host
                  -P ${check_includes})
 set_tests_properties(include_layers_host PROPERTIES
                      PASS_REGULAR_EXPRESSION "src/screen/host.cpp: includes the host header <unistd.h>")
+foreach(case app_peek:src/app/peek.cpp:picker/picker_internal.h
+             tests_peek:tests/cli/peek_test.cpp:forms/forms_internal.h)
+  string(REPLACE ":" ";" case ${case})
+  list(GET case 0 name)
+  list(GET case 1 file)
+  list(GET case 2 header)
+  add_test(NAME include_layers_${name}
+           COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/tests/layers/broken
+                   -P ${check_includes})
+  set_tests_properties(include_layers_${name} PROPERTIES
+                       PASS_REGULAR_EXPRESSION "${file}: includes ${header}, which is for")
+endforeach()
 set_tests_properties(include_layers include_layers_upward include_layers_host
-                     PROPERTIES LABELS unit)
+                     include_layers_app_peek include_layers_tests_peek PROPERTIES LABELS unit)
 
 # End to end: the real binary in a tmux server of its own.
 file(GLOB e2e_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)

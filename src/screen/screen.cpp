@@ -1,11 +1,6 @@
 #include "screen/screen.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "platform/console.h"
@@ -13,13 +8,13 @@
 
 namespace {
 
-struct SavedScreen {
+struct Saved_Screen {
   uint8_t column = 1, row = 1, first = 0, last = 0, rows = 0;
   std::vector<platform::Cell> cells;
 };
 
 constexpr int Slot_Count = 10;
-constexpr int Slot_Record_Bytes = static_cast<int>(sizeof(SavedScreen));
+constexpr int Slot_Record_Bytes = static_cast<int>(sizeof(Saved_Screen));
 
 struct Screen_State {
   bool colour_screen = true;
@@ -29,28 +24,26 @@ struct Screen_State {
   int mouse_step_x = 1;
   int mouse_step_y = 1;
   bool key_extended = false;
-  SavedScreen* slots[Slot_Count] = {};
+  Saved_Screen* slots[Slot_Count] = {};
 } state;
 
-platform::Console& con() {
-  return platform::The_Console();
-}
+using platform::The_Console;
 
 // The cells the console holds now; writes outside them are dropped.
 int Cell_Count() {
-  return con().Text_Rows() * platform::Screen_Columns;
+  return The_Console().Text_Rows() * platform::Screen_Columns;
 }
 
 void Put_Cell(int index, uint8_t ch, uint8_t attr) {
   if (index < 0 || index >= Cell_Count()) return;
-  con().Video_Memory()[index] = platform::Cell{ch, attr};
+  The_Console().Video_Memory()[index] = platform::Cell{ch, attr};
 }
 
 int Cell_Index(int column, int row) {
   return (row - 1) * platform::Screen_Columns + column - 1;
 }
 
-std::string_view Cut80(std::string_view text) {
+std::string_view Cut_To_80(std::string_view text) {
   return text.substr(0, std::min<size_t>(80, text.size()));
 }
 
@@ -145,29 +138,27 @@ bool Is_High_Char(KeyCode key) {
 
 // ---- initialisation ----
 void Init_Screen_Writing() {
-  state.colour_screen = (con().Video_Mode() & 0xFF) != platform::Mode_Mono_80x25;
+  state.colour_screen = (The_Console().Video_Mode() & 0xFF) != platform::Mode_Mono_80x25;
 }
 
 void Init_Keyboard_Mouse() {
-  state.mouse_present = con().Mouse_Reset();
+  state.mouse_present = The_Console().Mouse_Reset();
   state.mouse_step_x = 1;
   state.mouse_step_y = 1;
   state.key_extended = false;
 }
 
 void Init_Screen_Slots() {
-  for (SavedScreen*& slot : state.slots) {
+  for (Saved_Screen*& slot : state.slots) {
     if (slot != nullptr) {
       platform::Give_Memory(Slot_Record_Bytes + static_cast<int64_t>(slot->rows) * 160);
       delete slot;
       slot = nullptr;
     }
   }
-  state.screen_rows = con().Text_Rows();
+  state.screen_rows = The_Console().Text_Rows();
   state.shadow_attr = 8;
 }
-
-void Init_Strings() {}
 
 void Init_Screen_Toolkit() {
   Init_Screen_Writing();
@@ -182,7 +173,7 @@ ScreenAttr Colour_Attr(int fg, int bg) {
 }
 
 void Write_Attr(int column, int row, ScreenAttr attr, std::string_view text) {
-  text = Cut80(text);
+  text = Cut_To_80(text);
   int start = Cell_Index(column, row);
   for (size_t i = 0; i < text.size(); ++i)
     Put_Cell(start + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
@@ -193,12 +184,12 @@ void Write_At(int column, int row, int fg, int bg, std::string_view text) {
 }
 
 void Write_Centred(int row, int fg, int bg, std::string_view text) {
-  text = Cut80(text);
+  text = Cut_To_80(text);
   Write_At(40 - static_cast<int>(text.size()) / 2, row, fg, bg, text);
 }
 
 void Write_Between(int c1, int c2, int row, int fg, int bg, std::string_view text) {
-  text = Cut80(text);
+  text = Cut_To_80(text);
   int len = static_cast<int>(text.size());
   int width = c2 - c1 + 1;
   Write_At(len >= width ? c1 : c1 + (width - len) / 2, row, fg, bg, text);
@@ -249,7 +240,7 @@ void Draw_HLine(int c1, int c2, int row, int fg, int bg, int style) {
 // ---- saved screens ----
 void Save_Screen(int slot) {
   if (slot < 1 || slot > Slot_Count) return;
-  SavedScreen*& saved = state.slots[slot - 1];
+  Saved_Screen*& saved = state.slots[slot - 1];
   int64_t copy_bytes = static_cast<int64_t>(state.screen_rows) * 160;
   if (saved != nullptr && saved->rows != state.screen_rows) {
     platform::Give_Memory(Slot_Record_Bytes + static_cast<int64_t>(saved->rows) * 160);
@@ -263,7 +254,7 @@ void Save_Screen(int slot) {
       platform::Give_Memory(Slot_Record_Bytes);
       return;
     }
-    saved = new SavedScreen;
+    saved = new Saved_Screen;
     saved->cells.assign(static_cast<size_t>(state.screen_rows) * 80, platform::Cell{});
   }
   int column, row, first, last;
@@ -274,21 +265,21 @@ void Save_Screen(int slot) {
   saved->last = static_cast<uint8_t>(last);
   saved->rows = static_cast<uint8_t>(state.screen_rows);
   int n = std::min<int>(static_cast<int>(saved->cells.size()), Cell_Count());
-  std::copy_n(con().Video_Memory(), n, saved->cells.begin());
+  std::copy_n(The_Console().Video_Memory(), n, saved->cells.begin());
 }
 
 void Restore_Screen(int slot) {
   if (slot < 1 || slot > Slot_Count) return;
-  const SavedScreen* saved = state.slots[slot - 1];
+  const Saved_Screen* saved = state.slots[slot - 1];
   if (saved == nullptr) return;
   int n = std::min<int>(static_cast<int>(saved->cells.size()), Cell_Count());
-  std::copy_n(saved->cells.begin(), n, con().Video_Memory());
+  std::copy_n(saved->cells.begin(), n, The_Console().Video_Memory());
   Set_Cursor_Pos(saved->column, saved->row);
   Set_Cursor_Shape(saved->first, saved->last);
 }
 
 void Save_Area(int c1, int r1, int c2, int r2, uint8_t* buffer) {
-  const platform::Cell* vm = con().Video_Memory();
+  const platform::Cell* vm = The_Console().Video_Memory();
   for (int r = r1; r <= r2; ++r)
     for (int c = c1; c <= c2; ++c) {
       int i = Cell_Index(c, r);
@@ -307,7 +298,7 @@ void Restore_Area(int c1, int r1, int c2, int r2, const uint8_t* buffer) {
 }
 
 void Screen_To_Buffer(int n, uint8_t* buffer) {
-  const platform::Cell* vm = con().Video_Memory();
+  const platform::Cell* vm = The_Console().Video_Memory();
   n = std::min(n, Cell_Count());
   for (int i = 0; i < n; ++i) {
     *buffer++ = vm[i].ch;
@@ -321,7 +312,7 @@ void Buffer_To_Screen(int n, const uint8_t* buffer) {
 }
 
 KeyCode Show_Message(int column, int row, int fg, int bg, std::string_view text) {
-  text = Cut80(text);
+  text = Cut_To_80(text);
   int len = static_cast<int>(text.size());
   std::vector<uint8_t> under(static_cast<size_t>(std::max(len, 0)) * 2);
   int last_column = column + len - 1;
@@ -334,23 +325,23 @@ KeyCode Show_Message(int column, int row, int fg, int bg, std::string_view text)
 
 // ---- cursor ----
 void Goto_XY(int column, int row) {
-  con().Set_Cursor_Pos(column, row);
+  The_Console().Set_Cursor_Pos(column, row);
 }
 void Set_Cursor_Pos(int column, int row) {
-  con().Set_Cursor_Pos(column, row);
+  The_Console().Set_Cursor_Pos(column, row);
 }
 
 void Get_Cursor(int& column, int& row, int& first, int& last) {
-  con().Get_Cursor_Pos(column, row);
-  con().Get_Cursor_Shape(first, last);
+  The_Console().Get_Cursor_Pos(column, row);
+  The_Console().Get_Cursor_Shape(first, last);
   if (first > last) first = last = 0;  // hidden reads back as (0, 0), the toolkit's own word for it
 }
 
 void Set_Cursor_Shape(int first, int last) {
   if (first == 0 && last == 0)
-    con().Set_Cursor_Shape(Bios_Hidden_First, 0);
+    The_Console().Set_Cursor_Shape(Bios_Hidden_First, 0);
   else
-    con().Set_Cursor_Shape(first & 15, last & 15);
+    The_Console().Set_Cursor_Shape(first & 15, last & 15);
 }
 
 void Cursor_Normal() {
@@ -379,7 +370,7 @@ void Cursor_Off() {
 // The mouse is a motion device here: the pointer is put back in the middle of the screen before
 // every read, and a move past the step thresholds becomes one arrow-like code.
 KeyCode Get_Key() {
-  platform::Console& c = con();
+  platform::Console& c = The_Console();
   if (state.mouse_present) c.Mouse_Set_Pos(319, 103);
   for (;;) {
     if (state.mouse_present) {
@@ -427,145 +418,5 @@ KeyCode Get_Key() {
 }
 
 void Show_Now() {
-  con().Flush_Video();
-}
-
-// ---- strings ----
-CountedString Int_To_Str(int32_t n) {
-  return std::to_string(n);
-}
-
-CountedString Left_Justify(std::string_view text, int width, char pad) {
-  if (width < 0) width = 0;
-  if (static_cast<int>(text.size()) >= width) return CountedString(text.substr(0, width));
-  return CountedString(text) + CountedString(width - text.size(), pad);
-}
-
-CountedString Right_Justify(std::string_view text, int width, char pad) {
-  if (width < 0) width = 0;
-  if (static_cast<int>(text.size()) >= width) return CountedString(text.substr(0, width));
-  return CountedString(width - text.size(), pad) + CountedString(text);
-}
-
-CountedString Centre_Justify(std::string_view text, int width, char pad) {
-  if (width < 0) width = 0;
-  int len = static_cast<int>(text.size());
-  if (len > width) return CountedString(text.substr((len - width) / 2, width));
-  int before = (width - len) / 2;
-  return CountedString(before, pad) + CountedString(text) +
-         CountedString(width - len - before, pad);
-}
-
-CountedString Upper_Str(std::string_view text) {
-  CountedString out(text);
-  for (char& ch : out)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return out;
-}
-
-CountedString Strip_Char(char mode, char ch, std::string_view text) {
-  char m = static_cast<char>(std::toupper(static_cast<unsigned char>(mode)));
-  CountedString out(text);
-  if (m == 'A') {
-    std::erase(out, ch);
-    return out;
-  }
-  if (m == 'L' || m == 'B') {
-    size_t i = out.find_first_not_of(ch);
-    out.erase(0, i == CountedString::npos ? out.size() : i);
-  }
-  if (m == 'R' || m == 'B') {
-    size_t i = out.find_last_not_of(ch);
-    out.erase(i == CountedString::npos ? 0 : i + 1);
-  }
-  return out;
-}
-
-int Last_Pos(char ch, std::string_view text) {
-  size_t i = text.rfind(ch);
-  return i == std::string_view::npos ? 0 : static_cast<int>(i) + 1;
-}
-
-bool Read_Whole_Number(std::string_view text, int32_t& value) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  bool hex = i < text.size() && text[i] == '$';
-  if (hex) ++i;
-  if (i == text.size()) return false;
-  int64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    auto ch = static_cast<unsigned char>(text[i]);
-    int digit;
-    if (ch >= '0' && ch <= '9')
-      digit = ch - '0';
-    else if (hex && std::isxdigit(ch))
-      digit = std::tolower(ch) - 'a' + 10;
-    else
-      return false;
-    magnitude = magnitude * (hex ? 16 : 10) + digit;
-    if (magnitude > (int64_t{1} << 31)) return false;
-  }
-  int64_t v = negative ? -magnitude : magnitude;
-  if (v > INT32_MAX || v < INT32_MIN) return false;
-  value = static_cast<int32_t>(v);
-  return true;
-}
-
-int16_t Str_To_Int(std::string_view text) {
-  return static_cast<int16_t>(static_cast<uint16_t>(Str_To_Long(text) & 0xFFFF));
-}
-
-int32_t Str_To_Long(std::string_view text) {
-  int32_t v = 0;
-  return Read_Whole_Number(text, v) ? v : 0;
-}
-
-bool Read_Real(std::string_view text, double& value) {
-  std::string t(text);
-  // A leading "." (after an optional "-") gets its "0", a final "." is dropped.
-  size_t lead = t.find_first_not_of(' ');
-  if (lead == std::string::npos) return false;
-  size_t p = lead + (t[lead] == '-' ? 1 : 0);
-  if (p < t.size() && t[p] == '.') t.insert(p, 1, '0');
-  if (!t.empty() && t.back() == '.') t.pop_back();
-  // Leading spaces, sign, digits, optional fraction, optional exponent; nothing else.
-  size_t i = lead;
-  auto digits = [&] {
-    size_t s = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    return i > s;
-  };
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  if (!digits()) return false;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    if (!digits()) return false;
-  }
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    if (!digits()) return false;
-  }
-  if (i != t.size()) return false;
-  value = std::strtod(t.c_str() + lead, nullptr);
-  return true;
-}
-
-double Str_To_Real(std::string_view text) {
-  double v = 0;
-  return Read_Real(text, v) ? v : 0;
-}
-
-CountedString Real_To_Str(double value, int decimals) {
-  char buf[400];
-  if (decimals == 255) {
-    // As many decimals as the value needs: the shortest fixed text that reads back the same.
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (ec != std::errc()) return "0";
-    return CountedString(buf, end);
-  }
-  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 30), value);
-  return CountedString(buf);
+  The_Console().Flush_Video();
 }

@@ -1,7 +1,8 @@
 // The text screen toolkit: writing, boxes, screen slots, the cursor, keys and mouse actions, and
 // the string services every other part of the program calls.
 //
-// Plain procedures over one module state (screen.cpp), set by the Init_ procedures at start-up.
+// Plain procedures over one module state (screen.cpp), set by the Init_ procedures at start-up;
+// the string services (strings.cpp) keep no state.
 // No operation reports an error: one that cannot do its work does nothing.
 //
 // Coordinates are 1-based (column 1-80, row 1-Screen_Rows()). Colours are a foreground 0-15 (128

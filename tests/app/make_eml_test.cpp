@@ -73,6 +73,8 @@ TEST_F(Make_Eml, TheWindowAndTheFieldsAsLoaded) {
   EXPECT_EQ(console.Snapshot(), before);
 }
 
+// The form's start player and turn reach the turn state (the rule case by case:
+// tests/game/turn_state_test.cpp).
 TEST_F(Make_Eml, TheStartPlayerSetsWhoHasMovedAndTheTurn) {
   struct Case {
     const char* name;
@@ -81,26 +83,14 @@ TEST_F(Make_Eml, TheStartPlayerSetsWhoHasMovedAndTheTurn) {
     Offsets changes;
   } cases[] = {
       {"start player 1: the turn before, finished by all", 5, [](auto&) {}, Plain_Accept()},
-      {"start player 2",
-       5,
-       Back_To(9, "2"),
-       {{284, 0}, {290, 1}, {269, 1}, {275, 0}, {281, 0}, {287, 0}}},
       {"start player 3",
        5,
        Back_To(9, "3"),
        {{284, 0}, {290, 1}, {269, 1}, {275, 1}, {281, 0}, {287, 0}}},
-      {"start player 4",
-       5,
-       Back_To(9, "4"),
-       {{284, 0}, {290, 1}, {269, 1}, {275, 1}, {281, 1}, {287, 0}}},
       {"start player left empty: no one's moves, nor the turn",
        5,
        Back_To(9, ""),
        {{284, 0}, {290, 1}}},
-      {"start player 1 on a turn of 0: it stays 0, never 65535",
-       0,
-       [](auto&) {},
-       {{284, 0}, {290, 1}, {269, 1}, {275, 1}, {281, 1}, {287, 1}}},
       {"the turn field emptied: 0, not 65535",
        5,
        Back_To(10, ""),

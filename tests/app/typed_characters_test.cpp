@@ -10,11 +10,13 @@
 #include "app/app_state.h"
 #include "app_fixture.h"
 #include "game/records.h"
-#include "picker/picker_internal.h"
+#include "picker/pick_file.h"
 #include "support/start_screen.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+constexpr KeyCode Alt_C = 174;  // the picker's key for another directory
 
 struct Loop_Case {
   const char* loop;
@@ -53,11 +55,7 @@ const Loop_Case Loops[] = {
      {keys::Esc},
      true},
     {"picker list", {keys::F1}, Picker_Keys, 0, {keys::Esc}},
-    {"line editor (Alt-C)",
-     {keys::F1, pick_keys::Alt_C},
-     "àäá╙╥╦═╟╧"_cp,
-     7,
-     {keys::Esc, keys::Esc}},
+    {"line editor (Alt-C)", {keys::F1, Alt_C}, "àäá╙╥╦═╟╧"_cp, 7, {keys::Esc, keys::Esc}},
     {"No files prompt", {keys::F3}, "àäá╙╥╦═╟╧"_cp, 7, {keys::Esc}, false, true},
 };
 

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,12 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keyboard_buffer.h"
-#include "platform/pc_video.h"
+#include "platform/host_console.h"
 #include "platform/posix/key_parser.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminal_signals.h"
-#include "platform/virtual_mouse.h"
 
 namespace platform {
 namespace {
@@ -38,16 +35,6 @@ std::string Leave_Modes(const Output_Caps& caps) {
          "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l" + caps.exit_acs + "\x1b[0m" +
          (caps.linux_console ? "\x1b[?0c" : "\x1b[0 q") +  // the user's own cursor shape
          "\x1b[?25h" + "\x1b[?1049l";
-}
-
-// Keys taken in but not read: beyond this many the terminal is read no further until the program
-// has caught up, so that a paste of any size waits in the host's queue rather than in memory.
-constexpr size_t Keys_Held_Most = 1 << 16;
-
-int64_t Now_Ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // Writes a frame to the terminal: one write() unless the terminal takes only part of it.
@@ -77,10 +64,10 @@ class Terminal;
 Terminal* exit_terminal = nullptr;  // restored by the exit handler when the program just exits
 void Restore_At_Exit();
 
-class Terminal final : public Pc_Video {
+class Terminal final : public Host_Console {
  public:
   Terminal(int in, int out, const termios& saved, const Output_Caps& caps, bool signals)
-      : Pc_Video(caps.colours == Output_Caps::Mono ? Mode_Mono_80x25 : Mode_Colour_80x25),
+      : Host_Console(caps.colours == Output_Caps::Mono ? Mode_Mono_80x25 : Mode_Colour_80x25),
         in_(in),
         out_(out),
         saved_(saved),
@@ -102,7 +89,7 @@ class Terminal final : public Pc_Video {
   bool Start(std::string& why) {
     if (signals_ && !Install_Signal_Handlers(why)) return false;
     Enter();
-    mouse_.Reset(Text_Rows());
+    Mouse_Reset();
     if (signals_) {
       exit_terminal = this;
       static const bool registered = std::atexit(Restore_At_Exit) == 0;
@@ -111,62 +98,8 @@ class Terminal final : public Pc_Video {
     return true;
   }
 
-  // --- video ---
-  void Flush_Video() override { Flush(); }
-
-  // --- keyboard ---
-  bool Key_Available() override {
-    if (!Key_Waiting()) Pump(0);
-    return Key_Waiting();
-  }
-  int Read_Key() override {
-    if (!Key_Waiting()) {
-      Flush();  // only a read that has to wait shows the screen: a burst of keys draws once
-      while (!Key_Waiting()) Pump(-1);
-    }
-    return keyboard_.Read();
-  }
-  void Wait_Input() override {
-    Flush();
-    while (!Key_Waiting() && !mouse_.Wake_Pending()) Pump(-1);
-    mouse_.Take_Wake();
-  }
-
-  // --- mouse ---
-  bool Mouse_Reset() override {
-    mouse_.Reset(Text_Rows());
-    return true;  // reports are asked for; a terminal without them just never sends any
-  }
-  Mouse_State Mouse_Read() override { return mouse_.Read(); }
-  int Mouse_Presses(int button) override { return mouse_.Presses(button); }
-  void Mouse_Set_Pos(int x, int y) override { mouse_.Set_Pos(x, y); }
-
-  // --- speaker and timer ---
-  void Sound(int hertz) override {
-    if (hertz <= 0) return;
-    bell_ = true;  // rung with the next frame; the terminal decides how long
-    sounding_ = true;
-  }
-  void No_Sound() override { sounding_ = false; }
-  // A delay while a tone sounds is the tone's length, and the terminal's bell has a length of
-  // its own: such a delay ends as soon as a key waits. So a burst of refused keys (a paste)
-  // rings once and costs no time, and the key after it is read at once.
-  void Delay(int milliseconds) override {
-    if (sounding_ && Key_Available()) return;
-    Flush();
-    int64_t end = Now_Ms() + milliseconds;
-    for (int64_t left; (left = end - Now_Ms()) > 0;) {
-      Pump(static_cast<int>(left));
-      if (sounding_ && Key_Waiting()) break;
-    }
-  }
-
   // --- leaving ---
   void Restore() override { Leave(); }
-  [[noreturn]] void Exit(int code) override {
-    Restore();
-    std::exit(code);
-  }
 
   void Leave() {
     if (!entered_) return;
@@ -180,8 +113,6 @@ class Terminal final : public Pc_Video {
   }
 
  private:
-  bool Key_Waiting() const { return keyboard_.Waiting(); }
-
   // `when`: TCSAFLUSH on taking the terminal over (what was typed before was the shell's),
   // TCSANOW when only putting our settings back (what waits was typed for us).
   void Set_Raw(int when) {
@@ -204,7 +135,7 @@ class Terminal final : public Pc_Video {
   void Enter() {
     Set_Raw(TCSAFLUSH);
     sink_.Write(Enter_Modes);
-    mouse_.Resume();
+    Mouse_Resume();
     Read_Size();
     writer_.Invalidate();
     entered_ = true;
@@ -224,30 +155,23 @@ class Terminal final : public Pc_Video {
 
   void Read_Size() {
     winsize ws{};
-    if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-      columns_ = ws.ws_col;
-      rows_ = ws.ws_row;
-    } else {
-      columns_ = Screen_Columns;
-      rows_ = Rows;
-    }
-    writer_.Set_Size(columns_, rows_);
-    // Smaller than the screen, the terminal shows the size notice: nothing may act behind it.
-    const bool seen = columns_ >= Screen_Columns && rows_ >= Text_Rows();
-    if (!seen && keyboard_.Seen()) mouse_.Drop_Pending();
-    keyboard_.Set_Seen(seen, Now_Ms());
+    const bool known = ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0;
+    const int columns = known ? ws.ws_col : Screen_Columns, rows = known ? ws.ws_row : Rows;
+    writer_.Set_Size(columns, rows);
+    Window_Size(columns, rows);
   }
 
-  void Flush() {
+  void Flush() override {
     if (!entered_) return;
     Frame_Cursor cursor{column_, row_, Cursor_Look_Of(first_, last_)};
-    writer_.Show(memory_, Text_Rows(), cursor, bell_, sink_);
-    bell_ = false;
+    int hertz, milliseconds;  // the terminal's bell has a pitch and length of its own
+    const bool bell = Take_Tone(hertz, milliseconds);
+    writer_.Show(memory_, Text_Rows(), cursor, bell, sink_);
   }
 
-  // One wait of at most timeout_ms (-1: no limit) for keys, mouse reports or a signal; what
-  // came is taken in. A sequence's Esc time also ends the wait.
-  void Pump(int timeout_ms) {
+  // One wait of at most timeout_ms for keys, mouse reports or a signal; what came is taken in.
+  // A sequence's Esc time also ends the wait.
+  void Pump(int timeout_ms) override {
     int64_t now = Now_Ms();
     int wait = timeout_ms;
     if (int64_t due = parser_.Deadline(); due >= 0) {
@@ -256,8 +180,8 @@ class Terminal final : public Pc_Video {
     }
     // With enough keys waiting the terminal is left unread (so not polled either: it would be
     // ready at once, every time).
-    const bool room = keyboard_.Size() < Keys_Held_Most;
-    pollfd fds[2] = {{room ? in_ : -1, POLLIN, 0}, {signals_ ? Signal_Wake_Fd() : -1, POLLIN, 0}};
+    pollfd fds[2] = {{Room_For_Keys() ? in_ : -1, POLLIN, 0},
+                     {signals_ ? Signal_Wake_Fd() : -1, POLLIN, 0}};
     int ready = poll(fds, 2, wait);
     now = Now_Ms();
     Handle_Signals();
@@ -276,18 +200,11 @@ class Terminal final : public Pc_Video {
   }
 
   void Take(const std::vector<Input_Event>& events) {
-    const int64_t now = Now_Ms();
-    int left = std::max(0, (columns_ - Screen_Columns) / 2);
-    int top = std::max(0, (rows_ - Text_Rows()) / 2);
     for (const Input_Event& e : events) {
       switch (e.kind) {
-        case Input_Event::Mouse: {
-          const bool meant = e.mouse.kind != Mouse_Report::Motion;
-          if (!keyboard_.Let_Mouse(meant, now)) break;
-          mouse_.Apply(e.mouse, std::clamp(e.mouse.column - left, 1, Screen_Columns),
-                       std::clamp(e.mouse.row - top, 1, Text_Rows()));
+        case Input_Event::Mouse:
+          Take_Mouse(e.mouse);
           break;
-        }
         case Input_Event::Paste_Begin:
         case Input_Event::Paste_End:
           break;
@@ -300,8 +217,7 @@ class Terminal final : public Pc_Video {
             Handle_Signals();
             return;
           }
-          mouse_.Forget_Buttons();
-          keyboard_.Put(e.key, now);
+          Take_Key(e.key);
           break;
       }
     }
@@ -319,20 +235,12 @@ class Terminal final : public Pc_Video {
     return 0;
   }
 
-  // Input dropped behind the size notice: the bell, once a burst, at once (the frame out of
-  // sight is the notice, already up, and the bell; in sight it waits for the next frame).
-  void Ring_For_Dropped() {
-    if (!keyboard_.Take_Bell()) return;
-    bell_ = true;
-    if (!keyboard_.Seen()) Flush();
-  }
-
   void Handle_Signals() {
     if (!signals_) return;
     while (int sig = Take_Signal()) {
       switch (sig) {
         case SIGWINCH:
-          mouse_.Resume();
+          Mouse_Resume();
           Read_Size();
           Flush();
           break;
@@ -353,7 +261,7 @@ class Terminal final : public Pc_Video {
           // Continued after a stop we did not see coming: the shell may have reset the
           // terminal's settings, and what it shows is not known. Keys typed meanwhile are kept.
           if (entered_) {
-            mouse_.Resume();
+            Mouse_Resume();
             Set_Raw(TCSANOW);
             Read_Size();
             writer_.Invalidate();
@@ -382,12 +290,7 @@ class Terminal final : public Pc_Video {
   Frame_Writer writer_;
   Fd_Sink sink_;
   Key_Parser parser_;
-  Virtual_Mouse mouse_;
-  Keyboard_Buffer keyboard_;
   bool entered_ = false;
-  bool bell_ = false;
-  bool sounding_ = false;
-  int columns_ = Screen_Columns, rows_ = Rows;
 };
 
 void Restore_At_Exit() {

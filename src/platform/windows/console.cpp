@@ -10,10 +10,8 @@
 
 #include "platform/cp437.h"
 #include "platform/host.h"
+#include "platform/host_console.h"
 #include "platform/host_screen.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/pc_video.h"
-#include "platform/virtual_mouse.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/signal_hold.h"
 
@@ -24,11 +22,6 @@ namespace {
 constexpr WORD Blank_Attr = 7;
 // What Windows gives a program that Ctrl-C, Ctrl-Break or closing its window ended.
 constexpr UINT Control_Exit_Code = 0xC000013A;  // STATUS_CONTROL_C_EXIT
-// Keys taken in but not read: beyond this many the console is read no further until the program
-// has caught up.
-constexpr size_t Keys_Held_Most = 1 << 16;
-// The console's bell, for input dropped behind the size notice.
-constexpr int Bell_Hertz = 800, Bell_Ms = 100;
 
 class Windows_Console;
 Windows_Console* exit_console = nullptr;  // the console the control handler and exit() restore
@@ -36,10 +29,6 @@ void Restore_At_Exit();
 BOOL WINAPI On_Control(DWORD type);
 LONG WINAPI On_Fault(EXCEPTION_POINTERS* info);
 LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
-
-ULONGLONG Now_Ms() {
-  return GetTickCount64();
-}
 
 // The speaker: Beep blocks for the tone's length, so it sounds on a thread of its own while the
 // program goes on; a tone asked for while one sounds is not queued.
@@ -64,10 +53,10 @@ void Start_Tone(int hertz, int milliseconds) {
     CloseHandle(thread);
 }
 
-class Windows_Console final : public Pc_Video {
+class Windows_Console final : public Host_Console {
  public:
   Windows_Console(HANDLE in, HANDLE user_out, bool control)
-      : Pc_Video(Mode_Colour_80x25), in_(in), user_out_(user_out), control_(control) {}
+      : Host_Console(Mode_Colour_80x25), in_(in), user_out_(user_out), control_(control) {}
 
   ~Windows_Console() override {
     Restore();
@@ -103,60 +92,9 @@ class Windows_Console final : public Pc_Video {
     SetConsoleActiveScreenBuffer(screen_);
     SetConsoleTitleW(L"KORVELIN");
     entered_ = true;
-    mouse_.Reset(Text_Rows());
+    Mouse_Reset();
     Read_Size();
     return true;
-  }
-
-  // --- video ---
-  void Flush_Video() override { Flush(); }
-
-  // --- keyboard ---
-  bool Key_Available() override {
-    if (!Key_Waiting()) Pump(0);
-    return Key_Waiting();
-  }
-  int Read_Key() override {
-    if (!Key_Waiting()) {
-      Flush();  // only a read that has to wait shows the screen: a burst of keys draws once
-      while (!Key_Waiting()) Pump(INFINITE);
-    }
-    return keyboard_.Read();
-  }
-  void Wait_Input() override {
-    Flush();
-    while (!Key_Waiting() && !mouse_.Wake_Pending()) Pump(INFINITE);
-    mouse_.Take_Wake();
-  }
-
-  // --- mouse ---
-  bool Mouse_Reset() override {
-    mouse_.Reset(Text_Rows());
-    return true;
-  }
-  Mouse_State Mouse_Read() override { return mouse_.Read(); }
-  int Mouse_Presses(int button) override { return mouse_.Presses(button); }
-  void Mouse_Set_Pos(int x, int y) override { mouse_.Set_Pos(x, y); }
-
-  // --- speaker and timer ---
-  void Sound(int hertz) override {
-    if (hertz <= 0) return;
-    tone_hertz_ = hertz;
-    tone_due_ = true;  // sounded with the next frame, for as long as the delay after it asks
-    sounding_ = true;
-  }
-  void No_Sound() override { sounding_ = false; }
-  // As on the terminal: a delay while a tone sounds ends as soon as a key waits, so a burst of
-  // refused keys (a paste) sounds once and costs no time.
-  void Delay(int milliseconds) override {
-    if (sounding_ && Key_Available()) return;
-    if (sounding_) tone_length_ = milliseconds;
-    Flush();
-    ULONGLONG end = Now_Ms() + static_cast<ULONGLONG>(std::max(milliseconds, 0));
-    for (ULONGLONG now; (now = Now_Ms()) < end;) {
-      Pump(static_cast<DWORD>(end - now));
-      if (sounding_ && Key_Waiting()) break;
-    }
   }
 
   // --- leaving ---
@@ -167,11 +105,6 @@ class Windows_Console final : public Pc_Video {
     screen_ = user_out_ = INVALID_HANDLE_VALUE;
     // From here on Ctrl-C and closing the window end the program as they end any other.
     if (control_) SetConsoleCtrlHandler(On_Control, FALSE);
-  }
-  [[noreturn]] void Exit(int code) override {
-    Restore();
-    if (code != 0) Pause_Before_Closing();  // a report stands on the user's screen
-    std::exit(code);
   }
 
   // The user's screen buffer, input mode and title back, once, from whichever thread comes
@@ -186,8 +119,6 @@ class Windows_Console final : public Pc_Video {
   }
 
  private:
-  bool Key_Waiting() const { return keyboard_.Waiting(); }
-
   // The window's size in cells and where it lies in the buffer. The buffer is made as large as
   // the window, so that nothing scrolls; where the console refuses, the window is drawn in.
   void Read_Size() {
@@ -203,28 +134,21 @@ class Windows_Console final : public Pc_Video {
         rows = info.srWindow.Bottom - info.srWindow.Top + 1;
       }
     }
-    if (columns != columns_ || rows != rows_ || info.srWindow.Left != window_left_ ||
-        info.srWindow.Top != window_top_) {
-      columns_ = columns;
-      rows_ = rows;
+    if (columns != Window_Columns() || rows != Window_Rows() ||
+        info.srWindow.Left != window_left_ || info.srWindow.Top != window_top_) {
       window_left_ = info.srWindow.Left;
       window_top_ = info.srWindow.Top;
       buffer_columns_ = info.dwSize.X;
       buffer_rows_ = info.dwSize.Y;
       valid_ = false;
-      mouse_.Resume();
+      Mouse_Resume();
     }
-    // Smaller than the screen, the window shows the size notice: nothing may act behind it.
-    const bool seen = !Too_Small();
-    if (!seen && keyboard_.Seen()) mouse_.Drop_Pending();
-    keyboard_.Set_Seen(seen, static_cast<int64_t>(Now_Ms()));
+    Window_Size(columns, rows);
   }
 
-  bool Too_Small() const { return columns_ < Screen_Columns || rows_ < Rows; }
-
   // Where the screen's first cell stands in the buffer.
-  int Left() const { return window_left_ + std::max(0, (columns_ - Screen_Columns) / 2); }
-  int Top() const { return window_top_ + std::max(0, (rows_ - Rows) / 2); }
+  int Left() const { return window_left_ + std::max(0, (Window_Columns() - Screen_Columns) / 2); }
+  int Top() const { return window_top_ + std::max(0, (Window_Rows() - Rows) / 2); }
 
   void Clear_Buffer() {
     DWORD done;
@@ -239,7 +163,8 @@ class Windows_Console final : public Pc_Video {
       cursor_x_ = x;
       cursor_y_ = y;
     }
-    if (visible == (cursor_shown_ == 1) && (!visible || percent == cursor_percent_)) return;
+    // Not known (a new buffer, its cursor showing) is neither: the first frame sets the cursor.
+    if (cursor_shown_ == (visible ? 1 : 0) && (!visible || percent == cursor_percent_)) return;
     if (visible) cursor_percent_ = percent;
     CONSOLE_CURSOR_INFO info{static_cast<DWORD>(cursor_percent_), visible ? TRUE : FALSE};
     SetConsoleCursorInfo(screen_, &info);
@@ -248,12 +173,13 @@ class Windows_Console final : public Pc_Video {
 
   void Draw_Notice() {
     Clear_Buffer();
-    std::string text = Size_Notice(columns_, rows_, Text_Rows());
+    std::string text = Size_Notice(Window_Columns(), Window_Rows(), Text_Rows());
     std::wstring wide(text.begin(), text.end());
     DWORD done;
-    COORD at{static_cast<SHORT>(window_left_ +
-                                std::max(0, (columns_ - static_cast<int>(wide.size())) / 2)),
-             static_cast<SHORT>(window_top_ + rows_ / 2)};
+    COORD at{
+        static_cast<SHORT>(window_left_ +
+                           std::max(0, (Window_Columns() - static_cast<int>(wide.size())) / 2)),
+        static_cast<SHORT>(window_top_ + Window_Rows() / 2)};
     WriteConsoleOutputCharacterW(screen_, wide.data(), static_cast<DWORD>(wide.size()), at, &done);
     Put_Cursor(false, 0, 0, 0);
     notice_ = true;
@@ -262,14 +188,11 @@ class Windows_Console final : public Pc_Video {
 
   // Brings the console window up to date with video memory: only the changed run of each row
   // is written, the cursor and its shape only when they changed.
-  void Flush() {
+  void Flush() override {
     if (!entered_) return;
     Read_Size();
-    if (tone_due_) {
-      Start_Tone(tone_hertz_, tone_length_);
-      tone_due_ = false;
-    }
-    if (Too_Small()) {
+    if (int hertz, milliseconds; Take_Tone(hertz, milliseconds)) Start_Tone(hertz, milliseconds);
+    if (!In_Sight()) {
       if (!valid_ || !notice_) Draw_Notice();
       return;
     }
@@ -311,12 +234,13 @@ class Windows_Console final : public Pc_Video {
   // closing window come to On_Control, on a thread of their own.) With enough keys waiting the
   // console is left unread, so that a paste of any size waits in the console's own queue rather
   // than in memory.
-  void Pump(DWORD timeout_ms) {
-    if (keyboard_.Size() >= Keys_Held_Most) {
-      Sleep(timeout_ms);  // only a delay waits with the keyboard full
+  void Pump(int timeout_ms) override {
+    const DWORD wait = timeout_ms == Forever ? INFINITE : static_cast<DWORD>(timeout_ms);
+    if (!Room_For_Keys()) {
+      Sleep(wait);  // only a delay waits with the keyboard full
       return;
     }
-    if (WaitForSingleObject(in_, timeout_ms) != WAIT_OBJECT_0) return;
+    if (WaitForSingleObject(in_, wait) != WAIT_OBJECT_0) return;
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(in_, &waiting) || waiting == 0) return;
     INPUT_RECORD records[128];
@@ -329,7 +253,6 @@ class Windows_Console final : public Pc_Video {
   }
 
   void Take(const INPUT_RECORD& record) {
-    const auto now = static_cast<int64_t>(Now_Ms());
     switch (record.EventType) {
       case KEY_EVENT: {
         const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
@@ -338,8 +261,7 @@ class Windows_Console final : public Pc_Video {
         // Ctrl-C is read as a key (so a save under way is never cut), and does what it does to
         // any console program.
         if (key == Pc_Key{3, 0}) Die_By_Control();
-        mouse_.Forget_Buttons();
-        for (WORD n = std::max<WORD>(k.wRepeatCount, 1); n > 0; --n) keyboard_.Put(key, now);
+        for (WORD n = std::max<WORD>(k.wRepeatCount, 1); n > 0; --n) Take_Key(key);
         return;
       }
       case MOUSE_EVENT: {
@@ -347,13 +269,7 @@ class Windows_Console final : public Pc_Video {
         reports_.clear();
         Mouse_Reports_Of(m, mouse_buttons_, m.dwMousePosition.X - window_left_ + 1,
                          m.dwMousePosition.Y - window_top_ + 1, reports_);
-        int left = std::max(0, (columns_ - Screen_Columns) / 2);
-        int top = std::max(0, (rows_ - Rows) / 2);
-        for (const Mouse_Report& r : reports_) {
-          if (!keyboard_.Let_Mouse(r.kind != Mouse_Report::Motion, now)) continue;
-          mouse_.Apply(r, std::clamp(r.column - left, 1, Screen_Columns),
-                       std::clamp(r.row - top, 1, Rows));
-        }
+        for (const Mouse_Report& r : reports_) Take_Mouse(r);
         return;
       }
       case WINDOW_BUFFER_SIZE_EVENT:
@@ -363,11 +279,6 @@ class Windows_Console final : public Pc_Video {
       default:
         return;  // focus and menu events
     }
-  }
-
-  // Input dropped behind the size notice: the bell, once a burst.
-  void Ring_For_Dropped() {
-    if (keyboard_.Take_Bell()) Start_Tone(Bell_Hertz, Bell_Ms);
   }
 
   // Ctrl-C read as a key: the program is between operations, no save is under way.
@@ -383,7 +294,6 @@ class Windows_Console final : public Pc_Video {
   std::wstring saved_title_;
   std::atomic<bool> entered_{false};
 
-  int columns_ = Screen_Columns, rows_ = Rows;
   int window_left_ = 0, window_top_ = 0;
   int buffer_columns_ = Screen_Columns, buffer_rows_ = Rows;
   bool valid_ = false;   // shown_ is what the window shows
@@ -393,13 +303,8 @@ class Windows_Console final : public Pc_Video {
   int cursor_percent_ = 25;  // its size, as last set
   int cursor_x_ = -1, cursor_y_ = -1;
 
-  Virtual_Mouse mouse_;
   DWORD mouse_buttons_ = 0;  // the console's buttons as the last mouse event left them
   std::vector<Mouse_Report> reports_;
-  Keyboard_Buffer keyboard_;
-
-  int tone_hertz_ = 0, tone_length_ = 100;
-  bool tone_due_ = false, sounding_ = false;
 };
 
 void Restore_At_Exit() {

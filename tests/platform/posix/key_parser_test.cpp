@@ -345,6 +345,7 @@ TEST(Key_Parser, MalformedAndTruncatedSequencesGiveNoKey) {
       "\x1b[?1;2c",               // a device attributes reply
       "\x1b[12;40R",              // a cursor position report
       "\x1b[2 q",                 // an intermediate byte
+      "\x1b[1 A",                 // an intermediate byte before a key's final
       "\x1b[1;2;3A",              // too many numbers
       "\x1b[[Z",                  // Linux console F-key that is none
       "\x1b[27;5~",               // modifyOtherKeys without its key

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -126,6 +128,24 @@ struct Pty_Terminal : ::testing::Test {
     termios t{};
     tcgetattr(slave, &t);
     return t;
+  }
+
+  // Waits (up to ten seconds) until the thread `tid` of this process is blocked in poll() with no
+  // time-out, as a wait for input is; true when it is.
+  static bool Blocked_Without_Time_Out(pid_t tid) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    for (; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(1ms)) {
+      std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/syscall");
+      long number = -1;
+      std::string fds, count, timeout;
+      f >> number >> fds >> count >> timeout;
+      const unsigned long long t = std::strtoull(timeout.c_str(), nullptr, 16);
+#ifdef SYS_poll
+      if (number == SYS_poll && (t & 0xffffffffu) == 0xffffffffu) return true;
+#endif
+      if (number == SYS_ppoll && !timeout.empty() && t == 0) return true;  // no time-out given
+    }
+    return false;
   }
 
   void Write_Text(int column, int row, const std::string& text) {
@@ -307,14 +327,18 @@ TEST_F(Pty_Terminal, AMouseChangeEndsOneWaitOnlyEvenWhenTheMouseIsNotRead) {
   con->Mouse_Reset();
   Type("\x1b[<35;10;10M\x1b[<35;11;10M");
   con->Wait_Input();
-  std::thread later([this] {
-    std::this_thread::sleep_for(100ms);
+  // The key is typed only once the second wait has blocked: had the mouse change ended that wait
+  // too, it would have come back before the key.
+  const pid_t waiter = gettid();
+  std::atomic<bool> typed{false};
+  std::thread typist([&] {
+    Blocked_Without_Time_Out(waiter);
+    typed = true;
     Type("k");
   });
-  auto start = std::chrono::steady_clock::now();
   con->Wait_Input();
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 90ms) << "the second wait waited";
-  later.join();
+  EXPECT_TRUE(typed) << "the second wait ended before the key was typed";
+  typist.join();
   EXPECT_EQ(con->Read_Key(), 'k');
 }
 

@@ -266,6 +266,18 @@ TEST_F(Windows_Console, CursorPositionAndShape) {
   }
 }
 
+// The program's first screens (the main menu, help, About, the picker) hide the cursor before
+// any form has shown it: the console's own buffer starts with a cursor showing.
+TEST_F(Windows_Console, TheFirstFrameHidesTheCursor) {
+  console->Set_Cursor_Shape(0x20, 0);
+  console->Flush_Video();
+  HANDLE out = Active();
+  CONSOLE_CURSOR_INFO info{};
+  ASSERT_TRUE(GetConsoleCursorInfo(out, &info));
+  CloseHandle(out);
+  EXPECT_FALSE(info.bVisible);
+}
+
 TEST_F(Windows_Console, RestorePutsBackTheUsersBufferModeAndTitle) {
   console.reset();  // the fixture's; this test starts its own after marking the user's buffer
   HANDLE user = Active();
