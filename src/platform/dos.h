@@ -38,6 +38,12 @@ inline constexpr int Dos_Lock_Violation = 33;
 inline constexpr int Dos_Read_Fault = 30;  // the device failed (EIO) in a load
 inline constexpr int Dos_Short_Read = 100;
 inline constexpr int Dos_Short_Write = 101;
+// Every number a load or a save can end with: the full-screen program's "Runtime error N" and
+// its exit code, a command's exit status. The players' guides explain each one.
+inline constexpr int File_Error_Codes[] = {
+    Dos_File_Not_Found, Dos_Path_Not_Found, Dos_Too_Many_Open_Files, Dos_Access_Denied,
+    Dos_Write_Fault,    Dos_Read_Fault,     Dos_Sharing_Violation,   Dos_Lock_Violation,
+    Dos_Short_Read,     Dos_Short_Write};
 
 // The DOS code for a failed host call's errno. `parent_exists` decides ENOENT (2 when the
 // directory was there, else 3); `writing` turns ENOSPC into a short write and EIO into a write

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows download as make windows leaves it: the zip holds korvelin.exe, README.txt and
-# LICENSE.txt, the texts with Windows line ends only; the exe is 64-bit, imports only DLLs that
-# come with Windows, and carries its icon, version and manifest.
+# LICENSE.txt, the texts with Windows line ends only, README.txt within 78 columns; the exe is
+# 64-bit, imports only DLLs that come with Windows, and carries its icon, version and manifest.
 #   tests/windows/package_check.sh WINDOWS_BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -25,6 +25,10 @@ for text in README.txt LICENSE.txt; do
   [ "$lf" -gt 0 ] && [ "$lf" = "$crlf" ] || fail "$text: $lf lines, $crlf of them end in CR LF"
 done
 grep -q "MIT License" "$work/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
+# Notepad's plain text: the version filled in, every line within 78 columns.
+grep -q '@' "$work/README.txt" && fail "README.txt: a placeholder left: $(grep '@' "$work/README.txt")"
+long=$(tr -d '\r' <"$work/README.txt" | awk 'length > 78 { print NR ": " $0 }')
+[ -z "$long" ] || fail "README.txt: lines over 78 columns: $long"
 
 objdump=x86_64-w64-mingw32-objdump
 "$objdump" -f "$work/korvelin.exe" | grep -q "file format pei-x86-64" || fail "not a 64-bit exe"
