@@ -31,3 +31,16 @@ void Bind_Field(int id, const BoundValue& value, std::string_view picture) {
     Word_Field(id, *value.word, picture, r.min, r.max);
   }
 }
+
+void Add_Form_Fields(std::span<const Form_Field> fields, uint8_t& start_player) {
+  const int count = static_cast<int>(fields.size());
+  for (int id = 1; id <= count; ++id) {
+    const int back = id == 1 ? count : id - 1, on = id == count ? 1 : id + 1;
+    const Form_Field& f = fields[static_cast<size_t>(id - 1)];
+    Add_Field(id, back, on, back, on, f.column, f.row);
+  }
+  for (int id = 1; id <= count; ++id) {
+    const Form_Field& f = fields[static_cast<size_t>(id - 1)];
+    Bind_Field(id, Bound(f, start_player), f.picture);
+  }
+}

@@ -1,8 +1,9 @@
 // Pieces the three operations share: the player count, its line, the box of the four numbers
-// and a form field on a bound value (the wait for Esc is in messages.h).
+// and a form of a table of fields (the wait for Esc is in messages.h).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "game/operation_rules.h"
@@ -17,3 +18,7 @@ void ShowPlayerCount(uint8_t count);
 void DrawNumberBox(int top);
 // The form's field `id` edits the bound value, shown by `picture`, within its range.
 void Bind_Field(int id, const BoundValue& value, std::string_view picture);
+// The table's fields into the form made for them (Create_Fields with their count): numbered
+// from 1 in the table's order, linked in one ring in that order, each bound to its value (the
+// start player's in `start_player`).
+void Add_Form_Fields(std::span<const Form_Field> fields, uint8_t& start_player);

@@ -1,6 +1,7 @@
 // F2: the four numbers that Prepare showed are typed back into a prepared (two-player)
 // scenario, which then has its players 3 and 4 again.
-#include <array>
+#include <cstdint>
+#include <iterator>
 
 #include "app/game_files.h"
 #include "app/messages.h"
@@ -30,16 +31,10 @@ void RestoreScenario() {
   Write_At(22, 11, Yellow, Blue, "Input the 4 numbers.");
   DrawNumberBox(12);
 
-  Create_Fields(4);
+  Create_Fields(static_cast<int>(std::size(Restore_Fields)));
   Set_Colors(Yellow, Black, Yellow, Blue, Yellow, Red);
-  // The four cells in a ring: up and left go back, down and right go on.
-  //        id up down left right column row
-  Add_Field(1, 4, 2, 4, 2, 34, 13);
-  Add_Field(2, 1, 3, 1, 3, 37, 13);
-  Add_Field(3, 2, 4, 2, 4, 40, 13);
-  Add_Field(4, 3, 1, 3, 1, 43, 13);
-  const std::array<BoundValue, 4> values = RestoreValues();
-  for (int id = 1; id <= 4; ++id) Bind_Field(id, values[id - 1], "##");
+  uint8_t start_player = Form_Start_Player;  // no field of this form edits it
+  Add_Form_Fields(Restore_Fields, start_player);
   Process_Input(1);
   Cursor_Off();
   const KeyCode last = LastInputKey();

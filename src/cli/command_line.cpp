@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -66,9 +67,9 @@ GameFileKind Kind_Of(FileKinds files) {
   return files == FileKinds::Email_Game ? GameFileKind::Email_Game : GameFileKind::Scenario;
 }
 
-ParsedCommandLine Just(CommandKind kind) {
+ParsedCommandLine Just(Option global) {
   ParsedCommandLine parsed;
-  parsed.line.command = kind;
+  parsed.line.version = global == Option::Version;
   return parsed;
 }
 
@@ -101,26 +102,46 @@ std::string Quoted(std::string_view arg) {
   return quoted += '\'';
 }
 
-// The checks of the ranges, once everything has been read.
+// "two", "three", "four", ...: how many numbers an option's list holds.
+std::string Count_Text(size_t count) {
+  constexpr std::string_view Words[] = {"no", "one", "two", "three", "four", "five", "six"};
+  return count < std::size(Words) ? std::string(Words[count]) : std::to_string(count);
+}
+
+// The values of `fields`, from `text` given for the argument or option `name`: a decimal number,
+// or as many apart by commas as there are fields.
+std::string Read_Values(CommandLine& line, std::string_view name, const std::string& text,
+                        const std::vector<Form_Field>& fields, std::string_view synopsis) {
+  std::vector<int64_t> numbers;
+  bool decimal = true;
+  for (std::string_view rest = text;;) {
+    const size_t comma = std::min(rest.find(','), rest.size());
+    const std::optional<int64_t> n = Decimal(rest.substr(0, comma));
+    decimal = decimal && n.has_value();
+    numbers.push_back(n.value_or(0));
+    if (comma == rest.size()) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (!decimal || numbers.size() != fields.size()) {
+    std::string error(name);
+    error += ": " + Quoted(text) + " is not ";
+    if (fields.size() == 1) return error + "a decimal number";
+    return error + Count_Text(fields.size()) + " decimal numbers " + std::string(synopsis);
+  }
+  for (size_t i = 0; i < fields.size(); ++i)
+    line.values[static_cast<size_t>(fields[i].value)] = numbers[i];
+  return {};
+}
+
+// The checks of the ranges, once everything has been read, in the order of the command's fields.
 std::string Range_Refusal(const CommandLine& line) {
-  auto refusal = [&](std::string_view what, int64_t value, ValueRange range) {
-    return std::string(what) + " must be in the range " + std::to_string(range.min) + " to " +
-           std::to_string(range.max) + ", not " +
-           (value >= Huge || value <= -Huge ? "a number that large" : std::to_string(value));
-  };
-  if (line.command == CommandKind::Restore || line.command == CommandKind::Make_Eml)
-    for (int i = 0; i < 4; ++i)
-      if (!Number_Ranges[i].Holds(line.numbers[i]))
-        return refusal(Number_Names[i], line.numbers[i], Number_Ranges[i]);
-  if (line.prestige)
-    for (int i = 0; i < 4; ++i)
-      if (!Prestige_Range.Holds((*line.prestige)[i]))
-        return refusal("the prestige of player " + std::to_string(i + 1), (*line.prestige)[i],
-                       Prestige_Range);
-  if (line.start_player && !Start_Player_Range.Holds(*line.start_player))
-    return refusal("the start player", *line.start_player, Start_Player_Range);
-  if (line.turn && !Turn_Range.Holds(*line.turn))
-    return refusal("the turn", *line.turn, Turn_Range);
+  for (const Form_Field& f : line.command->fields) {
+    const std::optional<int64_t>& value = line.Given(f.value);
+    if (!value || f.range.Holds(*value)) continue;
+    return std::string(f.label) + " must be in the range " + std::to_string(f.range.min) + " to " +
+           std::to_string(f.range.max) + ", not " +
+           (*value >= Huge || *value <= -Huge ? "a number that large" : std::to_string(*value));
+  }
   return {};
 }
 
@@ -132,8 +153,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const OptionRow& o = Row_Of(global);
     for (const std::string& arg : args) {
       if (arg == "--") break;
-      if (arg == o.short_name || arg == o.name)
-        return Just(global == Option::Help ? CommandKind::Help : CommandKind::Version);
+      if (arg == o.short_name || arg == o.name) return Just(global);
     }
   }
   if (args.empty()) return Usage_Error("a command is needed");
@@ -148,7 +168,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   const std::string command(rule->name);
 
   CommandLine line;
-  line.command = rule->kind;
+  line.command = rule;
   std::vector<std::string> positional;
   std::map<Option, std::string> values;  // of the options that take one
   bool options_end = false;
@@ -173,9 +193,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (option->value.empty()) {
       if (equals != std::string::npos)
         return Usage_Error("option " + Quoted(name) + " takes no value");
-      (option->option == Option::Json      ? line.json
-       : option->option == Option::Dry_Run ? line.dry_run
-                                           : line.backup) = true;
+      line.*(option->sets) = true;
       continue;
     }
     if (values.contains(option->option))
@@ -190,7 +208,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   if (positional.empty()) return Usage_Error(command + ": no FILE");
-  const size_t wanted = rule->takes_numbers ? 5 : 1;
+  std::vector<Form_Field> arguments;
+  for (const Form_Field& f : rule->fields)
+    if (Is_Argument(f)) arguments.push_back(f);
+  const size_t wanted = 1 + arguments.size();
   if (!rule->many_files && positional.size() != wanted) {
     return Usage_Error(command + ": " + (positional.size() < wanted ? "too few" : "too many") +
                        " arguments: " + Arguments_Of(*rule) + " expected");
@@ -206,42 +227,18 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (rule->many_files) return {0, {}, line, std::nullopt};
   if (!line.refusals[0].empty()) return File_Error(line, Exit_Usage, line.refusals[0]);
-  for (size_t i = 0; i + 1 < wanted; ++i) {
-    std::optional<int64_t> n = Decimal(positional[i + 1]);
-    if (!n) {
-      return Usage_Error(std::string(Number_Names[i]) + ": " + Quoted(positional[i + 1]) +
-                         " is not a decimal number");
-    }
-    line.numbers[i] = *n;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string error =
+        Read_Values(line, arguments[i].option, positional[i + 1], {arguments[i]}, "");
+    if (!error.empty()) return Usage_Error(error);
   }
-  if (const auto prestige = values.find(Option::Prestige); prestige != values.end()) {
-    std::array<int64_t, 4> numbers{};
-    std::string_view rest = prestige->second;
-    int count = 0;
-    bool decimal = true;
-    for (;;) {
-      const size_t comma = std::min(rest.find(','), rest.size());
-      std::optional<int64_t> n = Decimal(rest.substr(0, comma));
-      if (!n) decimal = false;
-      if (n && count < 4) numbers[count] = *n;
-      ++count;
-      if (comma == rest.size()) break;
-      rest.remove_prefix(comma + 1);
-    }
-    if (!decimal || count != 4)
-      return Usage_Error("--prestige: " + Quoted(prestige->second) +
-                         " is not four decimal numbers P1,P2,P3,P4");
-    line.prestige = numbers;
-  }
-  for (auto [option, into] :
-       {std::pair{Option::Start_Player, &line.start_player}, std::pair{Option::Turn, &line.turn}}) {
-    const auto text = values.find(option);
+  for (Option o : rule->options) {
+    const auto text = values.find(o);
     if (text == values.end()) continue;
-    std::optional<int64_t> n = Decimal(text->second);
-    if (!n)
-      return Usage_Error(std::string(Row_Of(option).name) + ": " + Quoted(text->second) +
-                         " is not a decimal number");
-    *into = n;
+    const OptionRow& row = Row_Of(o);
+    const std::string error =
+        Read_Values(line, row.name, text->second, Fields_Given_By(*rule, row.name), row.synopsis);
+    if (!error.empty()) return Usage_Error(error);
   }
 
   if (std::string refusal = Range_Refusal(line); !refusal.empty())
@@ -263,13 +260,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
   int status = 0;
   if (parsed.file_failure) {
     status = output.Refuse(*parsed.file_failure);
-  } else if (line.command == CommandKind::Help) {
-    output.Put(Usage_Text());
-  } else if (line.command == CommandKind::Version) {
+  } else if (line.command != nullptr) {
+    status = line.command->run(line, output);
+  } else if (line.version) {
     output.Put(std::string("korvelin ") + Program_Version + "\n");
   } else {
-    for (const CommandRow& c : Commands())
-      if (c.kind == line.command) status = c.run(line, output);
+    output.Put(Usage_Text());
   }
   if (!output.Flushed()) {
     platform::Write_All(err, output.Output_Failure());

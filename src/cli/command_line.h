@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/reports.h"
+#include "game/operation_rules.h"
 #include "game/records.h"
 
 // Exit status of a command; beside these, a failed load or save ends with its file error number.
@@ -22,22 +23,26 @@ enum Exit_Status : int {
   Exit_Output_Failed = 74,  // the report could not be written (sysexits' EX_IOERR)
 };
 
-enum class CommandKind { Help, Version, Show, Prepare, Restore, Make_Eml };
+struct CommandRow;  // command_table.h
 
 struct CommandLine {
-  CommandKind command = CommandKind::Help;
+  // The command's row in the command table; none for --help and --version.
+  const CommandRow* command = nullptr;
+  bool version = false;  // with no command: --version, not --help
   bool json = false;
   bool dry_run = false;
-  bool backup = false;              // the operations: the old bytes kept as FILE~ first
+  bool backup = false;              // the operations: the old bytes kept as FILE.bak first
+  bool again = false;               // make-eml: also on a game made multi before
   std::vector<std::string> files;   // show: one or more; the operations: exactly one
   std::vector<GameFileKind> kinds;  // of each file, by its command or (show) its name
   // Show: of each file, why it is not read ("" when it is): named as no game file, or "-".
   std::vector<std::string> refusals;
-  // Restore and make-eml: code and flag of player 3, code and flag of player 4.
-  std::array<int64_t, 4> numbers{};
-  // Make-eml; unset: as the form starts (prestige and turn as loaded, start player 1).
-  std::optional<std::array<int64_t, 4>> prestige;
-  std::optional<int64_t> start_player, turn;
+  // The values given for the command's form fields, by what they edit; unset: as the form
+  // starts (prestige and turn as loaded, start player 1).
+  std::array<std::optional<int64_t>, Form_Value_Count> values{};
+  const std::optional<int64_t>& Given(Form_Value value) const {
+    return values[static_cast<size_t>(value)];
+  }
 };
 
 struct ParsedCommandLine {

@@ -9,37 +9,53 @@ namespace {
 constexpr OptionRow Option_Rows[] = {
     {Option::Json, "--json", "", "", "",
      "one JSON line per file named; a failure's is\n"
-     "{\"file\":F,\"error\":{\"status\":N,\"message\":M,\"step\":S}}"},
-    {Option::Dry_Run, "--dry-run", "", "", "", "print what would change; open nothing for writing"},
+     "{\"file\":F,\"error\":{\"status\":N,\"message\":M,\"step\":S}}",
+     &CommandLine::json},
+    {Option::Dry_Run, "--dry-run", "", "", "", "print what would change; open nothing for writing",
+     &CommandLine::dry_run},
     {Option::Backup, "--backup", "", "", "",
-     "first keep the old bytes as FILE~ (an old FILE~ is replaced)"},
+     "first keep the old bytes as FILE.bak (an old FILE.bak is\nreplaced)", &CommandLine::backup},
+    {Option::Again, "--again", "", "", "",
+     "also on a game made multi before (player 3 or 4 has a code),\n"
+     "where start player 1 sets the turn back once more",
+     &CommandLine::again},
     {Option::Prestige, "--prestige", "", "LIST", "P1,P2,P3,P4",
-     "the prestige modifiers of players 1-4, 0-65000 each\n(default: as in the file)"},
+     "the prestige modifiers of players 1-4, 0-65000 each\n(default: as in the file)", nullptr},
     {Option::Start_Player, "--start-player", "", "N", "N",
-     "the player who moves next, 1-4 (default 1, which also sets\nthe turn back by one)"},
-    {Option::Turn, "--turn", "", "N", "N", "the turn, 1-99 (default: as in the file)"},
-    {Option::Help, "--help", "-h", "", "", "this text"},
-    {Option::Version, "--version", "-V", "", "", "the version"},
+     "the player who moves next, 1-4 (default 1, which also sets\nthe turn back by one)", nullptr},
+    {Option::Turn, "--turn", "", "N", "N", "the turn, 1-99 (default: as in the file)", nullptr},
+    {Option::Help, "--help", "-h", "", "", "this text", nullptr},
+    {Option::Version, "--version", "-V", "", "", "the version", nullptr},
 };
 
 constexpr Option Show_Options[] = {Option::Json};
 constexpr Option Operation_Options[] = {Option::Dry_Run, Option::Backup, Option::Json};
-constexpr Option Make_Eml_Options[] = {Option::Dry_Run,  Option::Backup,       Option::Json,
-                                       Option::Prestige, Option::Start_Player, Option::Turn};
+constexpr Option Make_Eml_Options[] = {Option::Dry_Run, Option::Backup,   Option::Again,
+                                       Option::Json,    Option::Prestige, Option::Start_Player,
+                                       Option::Turn};
 
 constexpr CommandRow Command_Rows[] = {
-    {"show", CommandKind::Show, Show_Options, true, false, FileKinds::By_Name,
+    {"show",
+     Show_Options,
+     true,
+     FileKinds::By_Name,
+     {},
      "what a scenario (.scn) or e-mail game (.eml) holds: its title,\n"
-     "the players by nation and side, the four numbers and, for an\n"
+     "the players by nation and side, the four numbers (or that a\n"
+     "prepared scenario's players 3 and 4 are empty) and, for an\n"
      "e-mail game, the turn; the file is only read",
      Run_Show},
-    {"prepare", CommandKind::Prepare, Operation_Options, false, false, FileKinds::Scenario,
+    {"prepare",
+     Operation_Options,
+     false,
+     FileKinds::Scenario,
+     {},
      "a 3 or 4 player scenario becomes a 2 player one for play by\n"
      "e-mail (F1); prints the four numbers to remember",
      Run_Prepare},
-    {"restore", CommandKind::Restore, Operation_Options, false, true, FileKinds::Scenario,
+    {"restore", Operation_Options, false, FileKinds::Scenario, Restore_Fields,
      "the four numbers back into a prepared scenario (F2)", Run_Restore},
-    {"make-eml", CommandKind::Make_Eml, Make_Eml_Options, false, true, FileKinds::Email_Game,
+    {"make-eml", Make_Eml_Options, false, FileKinds::Email_Game, Make_Eml_Fields,
      "the four numbers into the saved e-mail game, which then has\n"
      "players 3 and 4 again, with the prestige modifiers, the start\n"
      "player and the turn (F3)",
@@ -57,7 +73,8 @@ std::vector<Exit_Row> Exit_Rows() {
       {{Exit_Done}, "done"},
       {{Exit_Usage}, "usage error"},
       {{Exit_Refused},
-       "refused: too few or too many players, or a value out of its range;\nnothing written"},
+       "refused: too few or too many players, already prepared, made multi\n"
+       "before (see --again), or a value out of its range; nothing written"},
       {{Dos_File_Not_Found, Dos_Path_Not_Found, Dos_Too_Many_Open_Files, Dos_Access_Denied,
         Dos_Write_Fault, Dos_Read_Fault, Dos_Short_Read, Dos_Short_Write},
        "a file error: file not found, path not found, too many open files,\n"
@@ -158,13 +175,24 @@ bool Takes(const CommandRow& command, Option option) {
   return std::find(command.options.begin(), command.options.end(), option) != command.options.end();
 }
 
+bool Is_Argument(const Form_Field& field) {
+  return !field.option.starts_with('-');
+}
+
+std::vector<Form_Field> Fields_Given_By(const CommandRow& command, std::string_view name) {
+  std::vector<Form_Field> fields;
+  for (const Form_Field& f : command.fields)
+    if (f.option == name) fields.push_back(f);
+  return fields;
+}
+
 std::string Arguments_Of(const CommandRow& command) {
   if (command.many_files) return "FILE...";
   std::string arguments = "FILE";
-  if (command.takes_numbers)
-    for (std::string_view n : Number_Names) {
+  for (const Form_Field& f : command.fields)
+    if (Is_Argument(f)) {
       arguments += ' ';  // appended, as in Form_Of
-      arguments += n;
+      arguments += f.option;
     }
   return arguments;
 }
@@ -208,6 +236,8 @@ std::string Usage_Text() {
          "\nshow goes on past a file it cannot show, with one line for it; its status is\n"
          "then the first failure's. A file named - is refused: standard input is not\n"
          "supported.\n"
+         "\nFiles named without a command open the full-screen program in their folder when\n"
+         "it runs in a terminal; from a script (no terminal) they are a usage error (64).\n"
          "\nA save is all or nothing: the file holds either every old byte or the whole new\n"
          "result, which is on the disk when the status is 0.\n";
 }

@@ -135,8 +135,9 @@ int Operate(const CommandLine& line, CommandOutput& output, Operation_Step step)
   // the file changes, or the file does not change. The report could not be written: nothing
   // was; only its last line ("written") can fail after the save, and the change stands.
   std::optional<int> start_player;
-  if (line.command == CommandKind::Make_Eml)
-    start_player = line.start_player.value_or(Form_Start_Player);
+  for (const Form_Field& f : line.command->fields)
+    if (f.value == Form_Value::Start_Player)
+      start_player = line.Given(f.value).value_or(Form_Start_Player);
   output.Print(OperationReport{file, kind, count, numbers, start_player, shown_before,
                                ShowOfRecords(file, kind), changes});
   if (!output.Flushed()) return Exit_Output_Failed;
@@ -145,10 +146,13 @@ int Operate(const CommandLine& line, CommandOutput& output, Operation_Step step)
     return 0;
   }
   // The copy is on the disk before the file changes; without it the file does not change. The
-  // file's save lock is held, so that it is the file as the save finds it.
+  // file's save lock is held, so that it is the file as the save finds it. Its name is the whole
+  // name with ".bak" after it, so that no backup is ever listed or taken as a game file: by its
+  // name, its 8.3 alias (ALEX.SCN.bak is ALEX_S~1.BAK) and a Windows short name (ALEXSC~1.BAK)
+  // it is a .BAK file.
   std::optional<std::string> backup;
   if (line.backup) {
-    backup = file + "~";
+    backup = file + ".bak";
     platform::Copy_Step at{};
     if (const int e = platform::Copy_Host_File(file, *backup, at))
       return End_Failed(output, {FileResult::Saved::Nothing, false, std::nullopt,
@@ -167,18 +171,30 @@ std::string Players(uint8_t count) {
   return "a " + std::to_string(count) + " player scenario";
 }
 
-// The four numbers given, into the form's first four values. The parser has checked each
-// against its range.
-void Store_Numbers(const CommandLine& line, std::span<const BoundValue> values) {
-  for (int i = 0; i < 4; ++i) values[i].Store(line.numbers[i]);
+// The values given for the command's form fields, stored as the form stores them; a value not
+// given is one the user left as the form showed it. The parser has checked each against its
+// range.
+void Store_Given(const CommandLine& line, uint8_t& start_player) {
+  for (const Form_Field& f : line.command->fields)
+    if (const std::optional<int64_t>& value = line.Given(f.value))
+      Bound(f, start_player).Store(*value);
 }
 
 int Prepare_Step(const CommandLine&, CommandOutput& output, const std::string& file, uint8_t count,
                  FourNumbers& numbers) {
-  if (!CanPrepare(count))
-    return output.Refuse(
-        {file, Exit_Refused,
-         Players(count) + " can not be used for multiplayer, this requires 3 or 4 players", ""});
+  switch (Check_Prepare(count)) {
+    case Prepare_Check::Can_Prepare:
+      break;
+    case Prepare_Check::Already_Prepared:
+      return output.Refuse({file, Exit_Refused,
+                            "already prepared: players 3 and 4 are empty; restore takes the four "
+                            "numbers you wrote down",
+                            ""});
+    case Prepare_Check::Too_Few_Players:
+      return output.Refuse(
+          {file, Exit_Refused,
+           Players(count) + " can not be used for multiplayer, this requires 3 or 4 players", ""});
+  }
   numbers = TakeOutPlayers3And4();
   return 0;
 }
@@ -194,22 +210,31 @@ int Restore_Step(const CommandLine& line, CommandOutput& output, const std::stri
                                                   "scenario can"),
                           ""});
   }
-  Store_Numbers(line, RestoreValues());
+  uint8_t start_player = Form_Start_Player;  // restore takes none
+  Store_Given(line, start_player);
   numbers = NumbersOfPlayers3And4();
   return 0;
 }
 
-// What the form stores when these values are entered and accepted; a value not given is one the
-// user left as the form showed it.
-int Make_Eml_Step(const CommandLine& line, CommandOutput&, const std::string&, uint8_t,
-                  FourNumbers& numbers) {
+// What the form stores when these values are entered and accepted. Done twice on one game, start
+// player 1 would set the turn back twice (5 -> 4 -> 3): a game made multi before is refused when
+// the turn would go back from the file's own, unless --again says so. With --turn given, the
+// turn comes out the same however often it is done.
+int Make_Eml_Step(const CommandLine& line, CommandOutput& output, const std::string& file,
+                  uint8_t count, FourNumbers& numbers) {
+  const uint16_t turn = GameFileRecords.TurnPrestige.turn;
+  const bool turn_back = line.Given(Form_Value::Start_Player).value_or(Form_Start_Player) == 1 &&
+                         !line.Given(Form_Value::Turn) && turn > 0;
+  if (turn_back && Made_Multi_Before() && !line.again)
+    return output.Refuse({file, Exit_Refused,
+                          "already has " + std::to_string(count) +
+                              " players (made multi before): start player 1 would set the turn "
+                              "back again, from " +
+                              std::to_string(turn) + " to " + std::to_string(turn - 1) +
+                              "; give --again to do so, or the turn with --turn",
+                          ""});
   uint8_t start_player = Form_Start_Player;
-  const std::array<BoundValue, 10> values = MakeEmlValues(start_player);
-  Store_Numbers(line, values);
-  if (line.prestige)
-    for (int p = 0; p < 4; ++p) values[4 + p].Store((*line.prestige)[p]);
-  if (line.start_player) values[8].Store(*line.start_player);
-  if (line.turn) values[9].Store(*line.turn);
+  Store_Given(line, start_player);
   ApplyToTurnState(start_player);
   numbers = NumbersOfPlayers3And4();
   return 0;

@@ -164,10 +164,14 @@ std::string Printable(std::string_view text) {
 ShowReport ShowOfRecords(const std::string& file, GameFileKind kind) {
   const GameFileBlocks& r = GameFileRecords;
   const bool email = kind == GameFileKind::Email_Game;
-  ShowReport report{file,        kind, std::nullopt, PlayerCount(), {}, NumbersOfPlayers3And4(),
-                    std::nullopt};
+  const uint8_t count = PlayerCount();
+  ShowReport report{file,         kind,        std::nullopt, count, {}, NumbersOfPlayers3And4(),
+                    std::nullopt, std::nullopt};
   // An e-mail game carries no title of its own to look up.
   if (!email) report.title = ScenarioTitle(file, TitleLineOfScenario());
+  if (!email && r.PlayerTable[2].code == 0 && r.PlayerTable[3].code == 0)
+    report.empty_players =
+        Check_Prepare(count) == Prepare_Check::Already_Prepared ? "empty (prepared)" : "empty";
   for (int p = 0; p < 4; ++p) {
     ShownPlayer& shown = report.players[p];
     shown = {r.PlayerTable[p].code, r.PlayerTable[p].flag, {}};
@@ -205,6 +209,8 @@ std::string ReportText(const ShowReport& report) {
       text += ", " + std::string(n.name) + " " + std::to_string(n.value);
     text += "\n";
   }
+  if (report.empty_players)
+    return text + "  players 3 and 4: " + std::string(*report.empty_players) + "\n";
   return text + "  numbers: " + Text_Numbers(report.numbers) + "\n";
 }
 

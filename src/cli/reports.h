@@ -35,6 +35,9 @@ struct ShowReport {
   std::array<ShownPlayer, 4> players;
   FourNumbers numbers;
   std::optional<int> turn;  // e-mail games
+  // A scenario whose players 3 and 4 are both empty: what the text says in place of the numbers,
+  // which hold nothing to write down ("empty (prepared)", or "empty" with fewer than 2 players).
+  std::optional<std::string_view> empty_players;
 };
 // Of the file just loaded into the game-file records.
 ShowReport ShowOfRecords(const std::string& file, GameFileKind kind);

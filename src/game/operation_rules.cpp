@@ -44,9 +44,19 @@ FourNumbers TakeOutPlayers3And4() {
   return numbers;
 }
 
+Prepare_Check Check_Prepare(uint8_t count) {
+  if (CanPrepare(count)) return Prepare_Check::Can_Prepare;
+  const bool empty = Player(3).code == 0 && Player(4).code == 0;
+  return count == 2 && empty ? Prepare_Check::Already_Prepared : Prepare_Check::Too_Few_Players;
+}
+
 RestoreCheck CheckRestore(uint8_t count) {
   if (count >= 3) return RestoreCheck::Already_Multiplayer;
   return count == 2 ? RestoreCheck::Can_Restore : RestoreCheck::Not_Prepared;
+}
+
+bool Made_Multi_Before() {
+  return Player(3).code != 0 || Player(4).code != 0;
 }
 
 void BoundValue::Store(int64_t value) const {
@@ -54,26 +64,30 @@ void BoundValue::Store(int64_t value) const {
   if (word != nullptr) *word = static_cast<uint16_t>(value);
 }
 
-std::array<BoundValue, 4> RestoreValues() {
-  return {{{&Player(3).code, nullptr, Code_Range},
-           {&Player(3).flag, nullptr, Flag_Range},
-           {&Player(4).code, nullptr, Code_Range},
-           {&Player(4).flag, nullptr, Flag_Range}}};
-}
-
-std::array<BoundValue, 10> MakeEmlValues(uint8_t& start_player) {
-  const std::array<BoundValue, 4> numbers = RestoreValues();
+BoundValue Bound(const Form_Field& field, uint8_t& start_player) {
   PrestigeEntry* prestige = GameFileRecords.TurnPrestige.players;
-  return {{numbers[0],
-           numbers[1],
-           numbers[2],
-           numbers[3],
-           {nullptr, &prestige[0].prestige, Prestige_Range},
-           {nullptr, &prestige[1].prestige, Prestige_Range},
-           {nullptr, &prestige[2].prestige, Prestige_Range},
-           {nullptr, &prestige[3].prestige, Prestige_Range},
-           {&start_player, nullptr, Start_Player_Range},
-           {nullptr, &GameFileRecords.TurnPrestige.turn, Turn_Range}}};
+  switch (field.value) {
+    case Form_Value::Code3:
+      return {&Player(3).code, nullptr, field.range};
+    case Form_Value::Flag3:
+      return {&Player(3).flag, nullptr, field.range};
+    case Form_Value::Code4:
+      return {&Player(4).code, nullptr, field.range};
+    case Form_Value::Flag4:
+      return {&Player(4).flag, nullptr, field.range};
+    case Form_Value::Prestige1:
+    case Form_Value::Prestige2:
+    case Form_Value::Prestige3:
+    case Form_Value::Prestige4: {
+      const int p = static_cast<int>(field.value) - static_cast<int>(Form_Value::Prestige1);
+      return {nullptr, &prestige[p].prestige, field.range};
+    }
+    case Form_Value::Start_Player:
+      return {&start_player, nullptr, field.range};
+    case Form_Value::Turn:
+      break;
+  }
+  return {nullptr, &GameFileRecords.TurnPrestige.turn, field.range};
 }
 
 void ApplyToTurnState(uint8_t start_player) {

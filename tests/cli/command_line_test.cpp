@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/command_table.h"
 #include "game/records.h"
 #include "support/fault_files.h"
 
@@ -38,6 +40,10 @@ TEST(CommandLineParser, EveryErrorAndItsStatus) {
       {{"show", "--frob", "a.scn"}, Exit_Usage, "unknown option '--frob'"},
       {{"show", "-j", "a.scn"}, Exit_Usage, "unknown option '-j'"},
       {{"show", "--dry-run", "a.scn"}, Exit_Usage, "'--dry-run' is not an option of show"},
+      {{"restore", "--again", "a.scn", "0", "0", "0", "0"},
+       Exit_Usage,
+       "'--again' is not an option of restore"},
+      {{"make-eml", "--again=1", "a.eml", "0", "0", "0", "0"}, Exit_Usage, "takes no value"},
       {{"prepare", "--turn", "3", "a.scn"}, Exit_Usage, "'--turn' is not an option of prepare"},
       {{"restore", "--prestige=1,2,3,4", "a.scn", "0", "0", "0", "0"},
        Exit_Usage,
@@ -168,14 +174,20 @@ TEST(CommandLineParser, WhatAGoodLineHolds) {
   ParsedCommandLine p = ParseCommandLine({"make-eml", "game.eml", "--json", "7", "--turn=12", "1",
                                           "--prestige", "10,20,30,40", "12", "--dry-run", "0"});
   ASSERT_EQ(p.status, 0) << p.error;
-  EXPECT_EQ(p.line.command, CommandKind::Make_Eml);
+  ASSERT_NE(p.line.command, nullptr);
+  EXPECT_EQ(p.line.command->name, "make-eml");
   EXPECT_TRUE(p.line.json);
   EXPECT_TRUE(p.line.dry_run);
+  EXPECT_FALSE(p.line.again);
   EXPECT_EQ(p.line.files, Args{"game.eml"});
-  EXPECT_EQ(p.line.numbers, (std::array<int64_t, 4>{7, 1, 12, 0}));
-  EXPECT_EQ(p.line.prestige, (std::array<int64_t, 4>{10, 20, 30, 40}));
-  EXPECT_EQ(p.line.turn, 12);
-  EXPECT_FALSE(p.line.start_player.has_value()) << "the form's 1 is the runner's default";
+  // Each value by what it edits, as the form's table names it.
+  using V = Form_Value;
+  const std::pair<V, int64_t> given[] = {{V::Code3, 7},      {V::Flag3, 1},      {V::Code4, 12},
+                                         {V::Flag4, 0},      {V::Prestige1, 10}, {V::Prestige2, 20},
+                                         {V::Prestige3, 30}, {V::Prestige4, 40}, {V::Turn, 12}};
+  for (auto [value, number] : given) EXPECT_EQ(p.line.Given(value), number);
+  EXPECT_FALSE(p.line.Given(V::Start_Player).has_value()) << "the form's 1 is the runner's default";
+  EXPECT_TRUE(ParseCommandLine({"make-eml", "--again", "g.eml", "0", "0", "0", "0"}).line.again);
 
   p = ParseCommandLine({"show", "--", "-x.scn", "--json.eml"});
   ASSERT_EQ(p.status, 0) << p.error;
@@ -225,7 +237,7 @@ TEST_F(CommandLineFiles, ShowAndADryRunOpenForReadingOnlyAndWriteNothing) {
   EXPECT_EQ(Run({"show", "a.eml"}).status, 0);
   EXPECT_EQ(files.calls.front(), "open a.eml to read");
   files.calls.clear();
-  const Outcome o = Run({"make-eml", "--dry-run", "a.eml", "7", "1", "12", "0"});
+  const Outcome o = Run({"make-eml", "--dry-run", "--again", "a.eml", "7", "1", "12", "0"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(files.calls.front(), "open a.eml to read");
   EXPECT_EQ(Call_Of("write"), -1);
@@ -265,7 +277,7 @@ TEST_F(CommandLineFiles, AFailedStepIsOneLineWithItsNumberAndTheFileIsClosed) {
        "korvelin: g.eml: write fault (error 29, closing the file after saving the e-mail game, "
        "the new e-mail game is on the disk)\n"},
   };
-  const Args args = {"make-eml", "g.eml", "7", "1", "12", "0"};
+  const Args args = {"make-eml", "--again", "g.eml", "7", "1", "12", "0"};
   Run(args);
   const std::vector<std::string> all = files.calls;
   int releases = files.releases;

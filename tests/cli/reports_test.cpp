@@ -15,7 +15,7 @@ ShownPlayer Player(uint8_t code, uint8_t flag) {
 
 ShowReport Scenario(std::array<ShownPlayer, 4> players) {
   return {"alex.scn", GameFileKind::Scenario, std::nullopt, 4,
-          players,    {7, 1, 12, 0},          std::nullopt};
+          players,    {7, 1, 12, 0},          std::nullopt, std::nullopt};
 }
 
 // An e-mail game's player: present, done, flag copy and prestige.
@@ -57,7 +57,8 @@ TEST(Reports, WhatAnOperationChangesInTheGamesTermsThenTheBytes) {
                     {Eml_Player(3, 0, 1, 1, 0, 300), Eml_Player(5, 1, 1, 0, 1, 100),
                      Eml_Player(0, 1, 0, 0, 0, 100), Eml_Player(0, 0, 0, 0, 0, 100)},
                     {0, 1, 0, 0},
-                    5};
+                    5,
+                    std::nullopt};
   ShowReport after = before;
   after.player_count = 4;
   after.players = {Eml_Player(3, 0, 1, 1, 0, 200), Eml_Player(5, 1, 1, 1, 1, 100),

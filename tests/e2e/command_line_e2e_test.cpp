@@ -92,13 +92,13 @@ TEST_F(Command_Line, PrepareWritesWhatF1Writes) {
   EXPECT_EQ(dir.Read_File(name), by_screen);
   EXPECT_NE(by_screen, original);
 
-  // Prepared now: refused as F1 refuses it, and the file stays as it is.
+  // Prepared now: refused, as F1 refuses it, with what to do next; the file stays as it is.
   const Ran again = Run({"prepare", name});
   EXPECT_EQ(again.status, 65);
   EXPECT_EQ(again.out, "");
   EXPECT_EQ(again.err,
-            "korvelin: My Camp.Scenario.scn: a 2 player scenario can not be used for "
-            "multiplayer, this requires 3 or 4 players\n");
+            "korvelin: My Camp.Scenario.scn: already prepared: players 3 and 4 are empty; "
+            "restore takes the four numbers you wrote down\n");
   EXPECT_EQ(dir.Read_File(name), by_screen);
 }
 
@@ -393,6 +393,10 @@ TEST_F(Command_Line, BadInputGetsItsStatusAndOneLineAndTheFileStaysAsItWas) {
        "korvelin: four.scn: make-eml takes an e-mail game (.eml)",
        false},
       {{"fix", "four.scn"}, 64, "korvelin: unknown command 'fix'"},
+      // Files (or a folder) named without a command, from a script rather than a terminal.
+      {{"four.scn"}, 64, "korvelin: unknown command 'four.scn'"},
+      {{"game.eml", "four.scn"}, 64, "korvelin: unknown command 'game.eml'"},
+      {{"dir.scn"}, 64, "korvelin: unknown command 'dir.scn'"},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -22,6 +22,8 @@ const std::string Four = samples::File_Bytes(
     samples::Scenario{.players = {{8, 0}, {23, 1}, {13, 0}, {20, 1}}, .size = 600, .seed = 5});
 const std::string Two = samples::File_Bytes(
     samples::Scenario{.players = {{8, 0}, {23, 1}, {0, 0}, {0, 1}}, .size = 600, .seed = 6});
+const std::string One = samples::File_Bytes(
+    samples::Scenario{.players = {{8, 0}, {0, 1}, {0, 0}, {0, 1}}, .size = 600, .seed = 7});
 const std::string Game = samples::File_Bytes(samples::Email_Game{
     .players = {{8, 0}, {23, 1}, {0, 0}, {0, 1}},
     .turn_players = {{1, 1, 0, 300}, {1, 0, 1, 100}, {0, 0, 0, 100}, {0, 0, 0, 100}},
@@ -111,6 +113,7 @@ TEST_F(Scripts, EveryFileNamedGetsOneJsonLineAndShowGoesOn) {
 TEST_F(Scripts, AnOperationThatFailsGivesItsFileAnErrorLine) {
   dir.Make_File("four.scn", Four);
   dir.Make_File("two.scn", Two);
+  dir.Make_File("one.scn", One);
   dir.Make_File("game.eml", Game);
   dir.Make_File("linked.scn", Four);
   ASSERT_EQ(link(dir.Host("linked.scn").c_str(), dir.Host("other name.scn").c_str()), 0);
@@ -126,7 +129,11 @@ TEST_F(Scripts, AnOperationThatFailsGivesItsFileAnErrorLine) {
        "\"step\":\"opening the file to load the scenario\"}}"},
       {{"prepare", "two.scn"},
        65,
-       "{\"file\":\"two.scn\",\"error\":{\"status\":65,\"message\":\"a 2 player scenario can not "
+       "{\"file\":\"two.scn\",\"error\":{\"status\":65,\"message\":\"already prepared: players 3 "
+       "and 4 are empty; restore takes the four numbers you wrote down\",\"step\":null}}"},
+      {{"prepare", "one.scn"},
+       65,
+       "{\"file\":\"one.scn\",\"error\":{\"status\":65,\"message\":\"a 1 player scenario can not "
        "be used for multiplayer, this requires 3 or 4 players\",\"step\":null}}"},
       {{"restore", "two.scn", "32", "0", "0", "0"},
        65,
@@ -204,7 +211,7 @@ TEST_F(Scripts, AnOperationsBeforeAndAfterAreWhatShowGives) {
   }
 }
 
-// --backup: the old bytes as FILE~ before the change; an old FILE~ gives way; no copy, no change.
+// --backup: the old bytes as FILE.bak before the change; an old one gives way; no copy, no change.
 TEST_F(Scripts, ABackupKeepsTheOldBytesBeforeTheChange) {
   std::string prepared = Four;
   prepared[22 + 2 * 97] = prepared[22 + 3 * 97] = 0;
@@ -213,14 +220,14 @@ TEST_F(Scripts, ABackupKeepsTheOldBytesBeforeTheChange) {
     Args args;  // after the command: FILE and its numbers
   };
   const std::vector<Case> cases = {
-      {"a.scn", Four, {"prepare"}},
+      {"Battle of Crete.scn", Four, {"prepare"}},
       {"b.scn", prepared, {"restore", "FILE", "13", "0", "20", "1"}},
       {"c.eml", Game, {"make-eml", "FILE", "13", "0", "20", "1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir.Make_File(c.name, c.bytes);
-    dir.Make_File(c.name + "~", "an older copy");
+    dir.Make_File(c.name + ".bak", "an older copy");
     Args args = c.args;
     if (args.size() == 1) args.push_back("FILE");
     for (std::string& a : args)
@@ -228,43 +235,137 @@ TEST_F(Scripts, ABackupKeepsTheOldBytesBeforeTheChange) {
     args.insert(args.begin() + 1, "--backup");
     const Ran ran = Run(args);
     EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(dir.Read_File(c.name + "~"), c.bytes);
+    EXPECT_EQ(dir.Read_File(c.name + ".bak"), c.bytes);
     EXPECT_NE(dir.Read_File(c.name), c.bytes);
-    EXPECT_NE(ran.out.find("  old bytes kept in " + c.name + "~\n  written\n"), std::string::npos)
+    EXPECT_NE(ran.out.find("  old bytes kept in " + c.name + ".bak\n  written\n"),
+              std::string::npos)
         << ran.out;
+    EXPECT_NE(access(dir.Host(c.name + "~").c_str(), F_OK), 0) << "no copy by another name";
 
     // JSON names it; a dry run makes no copy.
     dir.Make_File(c.name, c.bytes);
-    unlink(dir.Host(c.name + "~").c_str());
+    unlink(dir.Host(c.name + ".bak").c_str());
     Args dry = args;
     dry.insert(dry.begin() + 1, {"--json", "--dry-run"});
     const Ran dry_run = Run(dry);
     EXPECT_EQ(dry_run.status, 0) << dry_run.err;
     EXPECT_TRUE(dry_run.out.ends_with("],\"written\":false}\n")) << dry_run.out;
-    EXPECT_FALSE(access(dir.Host(c.name + "~").c_str(), F_OK) == 0) << "no copy in a dry run";
+    EXPECT_FALSE(access(dir.Host(c.name + ".bak").c_str(), F_OK) == 0) << "no copy in a dry run";
     args.insert(args.begin() + 1, "--json");
     const Ran json = Run(args);
-    EXPECT_TRUE(json.out.ends_with("],\"backup\":\"" + c.name + "~\",\"written\":true}\n"))
+    EXPECT_TRUE(json.out.ends_with("],\"backup\":\"" + c.name + ".bak\",\"written\":true}\n"))
         << json.out;
   }
 
   // The copy cannot be made (a directory has its name): nothing is written, the copy's error.
   dir.Make_File("d.scn", Four);
-  dir.Make_Dir("d.scn~");
-  dir.Make_File("d.scn~/kept");
+  dir.Make_Dir("d.scn.bak");
+  dir.Make_File("d.scn.bak/kept");
   const Ran failed = Run({"prepare", "--backup", "--json", "d.scn"});
   EXPECT_EQ(failed.status, 5);
   EXPECT_EQ(dir.Read_File("d.scn"), Four);
   EXPECT_TRUE(failed.out.ends_with(
       "],\"written\":false,\"error\":{\"status\":5,\"message\":\"access denied\","
-      "\"step\":\"putting the copy in place as d.scn~\"}}\n"))
+      "\"step\":\"putting the copy in place as d.scn.bak\"}}\n"))
       << failed.out;
   EXPECT_EQ(failed.err,
-            "korvelin: d.scn: access denied (error 5, putting the copy in place as d.scn~)\n");
+            "korvelin: d.scn: access denied (error 5, putting the copy in place as d.scn.bak)\n");
 
-  const Ran show = Run({"show", "--backup", "a.scn"});
+  const Ran show = Run({"show", "--backup", "d.scn"});
   EXPECT_EQ(show.status, 64);
   EXPECT_NE(show.err.find("'--backup' is not an option of show"), std::string::npos) << show.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Each step done a second time on its result: prepare and make-eml say why not and change
+// nothing; what can be done again safely is.
+TEST_F(Scripts, AStepDoneTwiceIsRefusedWithWhatToDoInstead) {
+  dir.Make_File("four.scn", Four);
+  ASSERT_EQ(Run({"prepare", "four.scn"}).status, 0);
+  const std::string prepared = dir.Read_File("four.scn");
+  const Ran again = Run({"prepare", "--dry-run", "four.scn"});
+  EXPECT_EQ(again.status, 65);
+  EXPECT_EQ(again.err,
+            "korvelin: four.scn: already prepared: players 3 and 4 are empty; restore takes the "
+            "four numbers you wrote down\n");
+  EXPECT_EQ(dir.Read_File("four.scn"), prepared);
+
+  // make-eml on the game it has made multi: start player 1 would set turn 4 back to 3.
+  dir.Make_File("game.eml", Game);
+  const Args make = {"make-eml", "game.eml", "13", "0", "20", "1"};
+  ASSERT_EQ(Run(make).status, 0);
+  const std::string made = dir.Read_File("game.eml");
+  const std::string refusal =
+      "already has 4 players (made multi before): start player 1 would set the turn back "
+      "again, from 4 to 3; give --again to do so, or the turn with --turn";
+  Ran twice = Run(make);
+  EXPECT_EQ(twice.status, 65);
+  EXPECT_EQ(twice.out, "");
+  EXPECT_EQ(twice.err, "korvelin: game.eml: " + refusal + "\n");
+  twice = Run({"make-eml", "--json", "game.eml", "13", "0", "20", "1"});
+  EXPECT_EQ(twice.status, 65);
+  EXPECT_EQ(twice.out, "{\"file\":\"game.eml\",\"error\":{\"status\":65,\"message\":\"" + refusal +
+                           "\",\"step\":null}}\n");
+  EXPECT_EQ(dir.Read_File("game.eml"), made);
+
+  // What leaves the turn where it is, or sets it, may be done again; --again sets it back.
+  struct Case {
+    Args options;
+    int turn;
+  };
+  const std::vector<Case> cases = {
+      {{"--start-player", "3"}, 4},
+      {{"--turn", "5"}, 4},
+      {{"--again"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options[0]);
+    Args args = {"make-eml", "--json"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"game.eml", "13", "0", "20", "1"});
+    dir.Make_File("game.eml", made);
+    const Ran ran = Run(args);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find("\"after\":{"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find(",\"turn\":" + std::to_string(c.turn) + "},\"changes\""),
+              std::string::npos)
+        << ran.out;
+  }
+}
+
+// show names a prepared scenario's state in place of numbers that hold nothing to write down;
+// JSON keeps its keys.
+TEST_F(Scripts, ShowOfAPreparedScenarioSaysSoInPlaceOfTheNumbers) {
+  dir.Make_File("four.scn", Four);
+  dir.Make_File("two.scn", Two);
+  dir.Make_File("one.scn", One);
+  const Ran text = Run({"show", "four.scn", "two.scn", "one.scn"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out,
+            "four.scn: scenario, 4 players\n"
+            "  player 1: 8 Germany, Axis\n"
+            "  player 2: 23 United Kingdom, Allied\n"
+            "  player 3: 13 Italy, Axis\n"
+            "  player 4: 20 Russia, Allied\n"
+            "  numbers: 13 0 20 1\n"
+            "two.scn: scenario, 2 players\n"
+            "  player 1: 8 Germany, Axis\n"
+            "  player 2: 23 United Kingdom, Allied\n"
+            "  player 3: 0, Axis\n"
+            "  player 4: 0, Allied\n"
+            "  players 3 and 4: empty (prepared)\n"
+            "one.scn: scenario, 1 players\n"
+            "  player 1: 8 Germany, Axis\n"
+            "  player 2: 0, Allied\n"
+            "  player 3: 0, Axis\n"
+            "  player 4: 0, Allied\n"
+            "  players 3 and 4: empty\n");
+  const Ran json = Run({"show", "--json", "two.scn"});
+  EXPECT_NE(json.out.find(",\"player_count\":2,\"numbers\":[0,0,0,1]}\n"), std::string::npos)
+      << json.out;
 }
 
 }  // namespace

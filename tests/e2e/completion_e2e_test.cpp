@@ -122,13 +122,48 @@ TEST(Completion, OffersWhatTheCommandTableHolds) {
     }
     const std::string file = c.files == FileKinds::Email_Game ? "b.eml" : "a.scn";
     const std::string after_file = Offered(dir.Path(), command + file + " ", false);
-    if (c.takes_numbers) {
-      EXPECT_NE(after_file.find("\n" + std::string(Number_Names[0]) + "\n"), std::string::npos)
+    const auto argument = std::find_if(c.fields.begin(), c.fields.end(), Is_Argument);
+    if (argument != c.fields.end()) {
+      EXPECT_NE(after_file.find("\n" + std::string(argument->option) + "\n"), std::string::npos)
           << after_file;
     } else if (!c.many_files) {
       EXPECT_EQ(after_file, "\n");
     }
   }
+}
+
+// The script's table, as the command table gives it: a new command, option or argument there
+// is one here too.
+std::string Script_Table() {
+  std::string table = "# command table: begin\n_korvelin_global='";
+  for (Option o : Global_Options)
+    table += std::string(table.back() == '\'' ? "" : " ") + std::string(Row_Of(o).short_name) +
+             " " + std::string(Row_Of(o).name);
+  const OptionRow& help = Row_Of(Option::Help);
+  table += "'\n_korvelin_help='" + std::string(help.short_name) + " " + std::string(help.name) +
+           "'\n_korvelin_commands=(\n";
+  for (const CommandRow& c : Commands()) {
+    table += "    '" + std::string(c.name) + "|";
+    for (Option o : c.options) {
+      const OptionRow& row = Row_Of(o);
+      table += std::string(table.back() == '|' ? "" : " ") + std::string(row.name) +
+               (row.value.empty() ? "" : "=");
+    }
+    table += c.files == FileKinds::Scenario     ? "|scn|"
+             : c.files == FileKinds::Email_Game ? "|eml|"
+                                                : "|scn eml|";
+    table += Arguments_Of(c) + "'\n";
+  }
+  return table + ")\n# command table: end\n";
+}
+
+TEST(Completion, TheScriptsTableIsTheCommandTable) {
+  const std::string script = e2e::Read_File(Script);
+  const size_t from = script.find("# command table: begin\n");
+  const size_t to = script.find("# command table: end\n");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+  EXPECT_EQ(script.substr(from, to + 21 - from), Script_Table())
+      << "share/bash-completion/completions/korvelin: write the table above in place of its own";
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST(DosNames, AliasesAndTwins) {
       {"caf\xC3\xA9.scn", "CAF_~1.SCN"},  // one '_' for a UTF-8 sequence
       {"caf\xE9.scn", "CAF_~2.SCN"},      // and one for a stray byte
       {"a.b.c", "A_B~1.C"},
+      {"ALEX.SCN.bak", "ALEX_S~1.BAK"},  // a backup is no .SCN
       {"foo.", "FOO~1"},
       {"x.html", "X~1.HTM"},
       {"ABC~1", "ABC~1"},  // a legal name is never taken by an alias

@@ -93,6 +93,8 @@ run_case "make-eml with every option, as JSON" \
   "make-eml --json --prestige 100,200,300,400 --start-player 2 --turn 5 FOUR.EML 7 1 12 0;show --json FOUR.EML"
 run_case "make-eml a dry run" "make-eml --dry-run FOUR.EML 7 1 12 0"
 run_case "make-eml the other kind" "make-eml FOUR.SCN 7 1 12 0"
+run_case "each step twice, with backups" \
+  "prepare --backup FOUR.SCN;prepare FOUR.SCN;show FOUR.SCN;make-eml --backup FOUR.EML 7 1 12 0;make-eml FOUR.EML 7 1 12 0;make-eml --again FOUR.EML 7 1 12 0"
 
 # Windows' own forms of a path name the same file: the output is Linux's for its path, with the
 # path as given.

@@ -28,7 +28,8 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// Turn 50, so that every make-eml with its default start player 1 lowers it by one more.
+// Turn 50, so that every make-eml with its default start player 1 (and --again, once the game
+// has players 3 and 4) lowers it by one more.
 std::string Game() {
   const samples::Turn_Player t{.present = 0, .done = 1, .flag_copy = 0, .prestige = 100};
   return samples::File_Bytes(samples::Email_Game{.players = {{8, 0}, {20, 1}, {0, 0}, {0, 0}},
@@ -81,7 +82,7 @@ class Save_Races : public ::testing::Test {
   void SetUp() override {
     old_bytes = Game();
     path = dir.Host("game.eml");
-    command = {"make-eml", path, "7", "1", "12", "0"};
+    command = {"make-eml", "--again", path, "7", "1", "12", "0"};
     // What one, two, three runs of the command in a row leave.
     dir.Make_File("game.eml", old_bytes);
     for (int n = 1; n <= 3; ++n) {
