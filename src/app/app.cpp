@@ -26,6 +26,7 @@ void Init_Application() {
   Init_Date_Texts();
   Init_Form_Engine();
   Init_App_State();
+  Init_Pick_Step();
 }
 
 void ShowMainMenu() {
@@ -87,8 +88,9 @@ void Main_Key_Loop() {
   } while (MenuKey() != keys::Esc);
 }
 
-void Run_Korvelin() {
+void Run_Korvelin(const std::string& start_file) {
   Init_Application();
+  Set_Pick_Start_File(start_file);
   ScreenStart();
   DrawBanner("KORVELIN.", "11/04/99", Program_Version, "1999", 1);
   ShowMainMenu();

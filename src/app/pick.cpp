@@ -5,14 +5,40 @@
 #include <cstdint>
 
 #include "app/app_state.h"
+#include "app/entry_line.h"
 #include "app/frame.h"
 #include "picker/pick_file.h"
+#include "platform/dos.h"
 #include "screen/screen.h"
 
 namespace {
 constexpr int Pick_Slot = 4;
 constexpr size_t Max_Path = 80;
+
+struct Pick_Step_State {
+  std::string start_file;  // host path; empty: none
+} pick_state;
+
+// The DOS path of the start file when a pick with this mask lists it; empty otherwise. Taken
+// anew for every pick: an alias follows the directory's names as they are now.
+std::string Start_Entry_For(std::string_view mask) {
+  std::string dos_path;
+  if (pick_state.start_file.empty() ||
+      platform::Dos_Path_Of(pick_state.start_file, dos_path) != platform::Dos_Ok)
+    return {};
+  const size_t name = dos_path.rfind('\\') + 1;
+  return platform::Mask_Matches(mask, std::string_view(dos_path).substr(name)) ? dos_path
+                                                                               : std::string();
+}
 }  // namespace
+
+void Init_Pick_Step() {
+  pick_state = Pick_Step_State{};
+}
+
+void Set_Pick_Start_File(std::string host_path) {
+  pick_state.start_file = std::move(host_path);
+}
 
 void SetPickerLayout() {
   PickerSettingsRecord& s = PickerSettings;
@@ -41,6 +67,8 @@ void PickGameFile(std::string_view mask, GameFileLoader loader) {
   Save_Screen(Pick_Slot);
   FramedWindow(33, 6, 76, 20, White, Blue, 2, Shadow_Right_Below);
   SetPickerLayout();
+  Picker_Hooks.entry_settled = Show_Entry_In_Bar;
+  Picker_Hooks.start_entry = Start_Entry_For(mask);
   // The picker leaves the path as it was for some of its failures; the name is only used after
   // a code of 0 anyway.
   CountedString path = CurrentFileName;

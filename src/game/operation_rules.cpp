@@ -27,9 +27,9 @@ FourNumbers NumbersOfPlayers3And4() {
   return {Player(3).code, Player(3).flag, Player(4).code, Player(4).flag};
 }
 
-uint8_t PlayerCount() {
+uint8_t PlayerCount(const GameFileBlocks& blocks) {
   uint8_t count = 0;
-  for (const PlayerRecord& p : GameFileRecords.PlayerTable) count += p.code != 0;
+  for (const PlayerRecord& p : blocks.PlayerTable) count += p.code != 0;
   return count;
 }
 

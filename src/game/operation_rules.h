@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "game/records.h"
+
 // The values the forms take, each with its limits (the limits themselves allowed).
 struct ValueRange {
   uint16_t min, max;
@@ -23,8 +25,9 @@ inline constexpr ValueRange Turn_Range{1, 99};
 using FourNumbers = std::array<uint8_t, 4>;
 FourNumbers NumbersOfPlayers3And4();
 
-// The players 1-4 of the loaded PlayerTable whose code is non-zero.
-uint8_t PlayerCount();
+// The players 1-4 of the PlayerTable (the loaded one unless other blocks are given) whose code is
+// non-zero.
+uint8_t PlayerCount(const GameFileBlocks& blocks = GameFileRecords);
 
 // Prepare works on a scenario of 3 or 4 players.
 bool CanPrepare(uint8_t count);

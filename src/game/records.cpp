@@ -243,6 +243,27 @@ FileResult SaveGameFile(GameFileKind kind, const GameFileName& name, FailedStepS
   return file.Result();
 }
 
+std::optional<GameFileBlocks> PeekGameFile(GameFileKind kind, std::string_view host_path) {
+  platform::File_Service& files = platform::The_Files();
+  int handle = -1;
+  if (files.Open_Host_Path(host_path, platform::Open_Mode::Read, handle) != platform::Dos_Ok)
+    return std::nullopt;
+  GameFileBlocks blocks{};
+  auto* bytes = reinterpret_cast<uint8_t*>(&blocks);
+  bool whole = true;
+  for (const BlockPlace& b :
+       kind == GameFileKind::Scenario ? ScenarioLayout() : EmailGameLayout()) {
+    int done = 0;
+    whole = files.Seek(handle, b.file_offset) == platform::Dos_Ok &&
+            files.Read(handle, bytes + b.records_offset, b.size, done) == platform::Dos_Ok &&
+            done == b.size;
+    if (!whole) break;
+  }
+  files.Close(handle);
+  if (!whole) return std::nullopt;
+  return blocks;
+}
+
 std::vector<BlockPlace> ScenarioLayout() {
   return Layout_Of({Scenario_Blocks[0], Scenario_Blocks[1]}, nullptr);
 }

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +124,11 @@ using FailedStepStop = void (*)(const FileResult& failed);
                                       FailedStepStop stop = nullptr);
 [[nodiscard]] FileResult SaveGameFile(GameFileKind kind, const GameFileName& file,
                                       FailedStepStop stop = nullptr);
+
+// The blocks of a game file as they stand, for a look only: the file is opened for reading by its
+// host path, without a lock, and closed at once; the loaded records, and what a save knows of
+// the file it loaded, stay as they are. Nothing when a block cannot be read whole.
+std::optional<GameFileBlocks> PeekGameFile(GameFileKind kind, std::string_view host_path);
 
 // Where the blocks of a scenario or an e-mail game stand, in file order: the file offset, the
 // offset of the same bytes in GameFileBlocks, and their count.

@@ -52,9 +52,9 @@ std::optional<std::string> Read_Host_File(const std::string& path) {
 
 }  // namespace
 
-uint16_t TitleLineOfScenario() {
+uint16_t TitleLineOfScenario(const GameFileBlocks& blocks) {
   uint16_t line = 0;
-  std::memcpy(&line, GameFileRecords.ScenarioHeader + 4, sizeof line);
+  std::memcpy(&line, blocks.ScenarioHeader + 4, sizeof line);
   return line;
 }
 
@@ -72,13 +72,21 @@ std::optional<std::string> TextLine(std::string_view text, uint16_t line) {
   return Utf8_Of_Cp1252(text);
 }
 
+std::string TextFileName(std::string_view scenario_name) {
+  const std::string_view stem = scenario_name.substr(0, scenario_name.rfind('.'));
+  return stem.empty() ? std::string() : std::string(stem) + ".txt";
+}
+
+std::optional<std::string> TitleInTextFile(std::string_view text_path, uint16_t line) {
+  const std::optional<std::string> text = Read_Host_File(std::string(text_path));
+  return text ? TextLine(*text, line) : std::nullopt;
+}
+
 std::optional<std::string> ScenarioTitle(std::string_view scenario_path, uint16_t line) {
   const std::string_view dir = scenario_path.substr(0, platform::Host_Dir_Length(scenario_path));
-  std::string_view stem = scenario_path.substr(dir.size());
-  stem = stem.substr(0, stem.rfind('.'));
-  if (stem.empty()) return std::nullopt;
-  const std::string name = platform::Host_Name_Ignoring_Case(dir, std::string(stem) + ".txt");
+  const std::string wanted = TextFileName(scenario_path.substr(dir.size()));
+  if (wanted.empty()) return std::nullopt;
+  const std::string name = platform::Host_Name_Ignoring_Case(dir, wanted);
   if (name.empty()) return std::nullopt;
-  const std::optional<std::string> text = Read_Host_File(std::string(dir) + name);
-  return text ? TextLine(*text, line) : std::nullopt;
+  return TitleInTextFile(std::string(dir) + name, line);
 }

@@ -1,14 +1,24 @@
 // The picker dialog: Pick_File and its key loop.
 #include <algorithm>
+#include <string>
 
 #include "picker/picker_internal.h"
 
 namespace {
 
-// What one pick keeps besides its PickState: the screen under it and the cursor it found.
+// An entry of one list of the pick: the list's scan and the entry's place in reading order
+// (DosIndex 0: no entry).
+struct List_Place {
+  uint32_t scan = 0, dos_index = 0;
+  bool operator==(const List_Place&) const = default;
+};
+
+// What one pick keeps besides its PickState: the screen under it, the cursor it found, and the
+// entry the caller's hook was last told of.
 struct DialogState {
   Screen_Copy under;
   int cursor_column = 1, cursor_row = 1, cursor_first = 0, cursor_last = 0;
+  List_Place told;
 } dialog;
 
 const PickerSettingsRecord& S() {
@@ -80,20 +90,7 @@ void Switch_Format(PickState& state) {
     state.BoxY2 = S().ZoomBottom;
     state.Rows = static_cast<uint8_t>(state.BoxY2 - state.ListY - 1);
   }
-  // The page of the bar, counted from the first entry. The last page ends with the list; it
-  // starts on a row boundary, as after Ctrl-End, so that every row of it starts at an entry
-  // of the first column and Home, End and the sideways mouse moves keep to the row shown.
-  const int32_t page = Page_Size(state);
-  for (int32_t start = 1; start <= state.Count; start += page) {
-    state.FirstShown = start;
-    state.LastShown = start + page - 1;
-    if (state.LastShown > state.Count) {
-      state.LastShown = state.Count;
-      Top_From_Last(state);
-      if (state.FirstShown < 1) state.FirstShown = start;
-    }
-    if (state.FirstShown <= state.Cursor && state.Cursor <= state.LastShown) break;
-  }
+  Page_Of_Cursor(state);
   Redraw_Box(state);
 }
 
@@ -266,12 +263,47 @@ void Act_On_Key(PickState& state, KeyCode key, int16_t& code) {
   }
 }
 
+// The caller's hook, once the bar rests on an entry it was not told of. Only the highlighted
+// entry is looked at, and nothing is done while keys wait: a burst of keys tells of its end.
+void Tell_Settled(PickState& state) {
+  if (Picker_Hooks.entry_settled == nullptr || Key_Waiting()) return;
+  const FileEntry* e = state.Count > 0 ? Nth_Entry(state, state.Cursor) : nullptr;
+  const List_Place here{state.Scans, e != nullptr ? e->DosIndex : 0};
+  if (here == dialog.told) return;
+  dialog.told = here;
+  if (e == nullptr) {
+    Picker_Hooks.entry_settled(nullptr);
+    return;
+  }
+  const CountedString name = Entry_File_Name(state, state.Cursor);
+  Settled_Entry settled{
+      state.Dir, name, (e->Attributes & platform::Attr_Directory) != 0, {}, &state.Listing};
+  if (state.Listing != nullptr && e->Listed != 0)
+    settled.host = platform::Listed_Entry_Of(state.Listing, e->Listed - 1);
+  Picker_Hooks.entry_settled(&settled);
+}
+
+// The bar onto the caller's start entry, when the first list holds it.
+void Start_At_Entry(PickState& state) {
+  const std::string& wanted = Picker_Hooks.start_entry;
+  if (wanted.empty()) return;
+  for (int32_t i = 1; i <= state.Count; ++i) {
+    if (state.Dir + Entry_File_Name(state, i) != wanted) continue;
+    if (i == state.Cursor) return;
+    state.Cursor = i;
+    Page_Of_Cursor(state);
+    Redraw_Page(state);
+    return;
+  }
+}
+
 int16_t Key_Loop(PickState& state) {
   int16_t code = Pick_Chosen;
   while (!state.Done) {
     // An empty list asks for a name, a mask or a directory until it has entries or the user
     // gives up.
     while (state.Count == 0) {
+      Tell_Settled(state);
       const int answer = No_Files_Prompt(state);
       if (answer == No_Files_Chosen) {
         state.Done = true;
@@ -283,6 +315,7 @@ int16_t Key_Loop(PickState& state) {
         return Pick_No_Name;
       }
     }
+    Tell_Settled(state);
     KeyCode key = Get_Key();
     // Characters 128-255 share their codes with the extended keys and the mouse; only the
     // real keys and mouse actions move anything here.
@@ -331,10 +364,12 @@ void Pick_File(CountedString& result, std::string_view mask, int16_t& code) {
   }
 
   code = Pick_Chosen;
+  dialog.told = {};
   Split_Spec(state);
   Compute_Geometry(state);
   state.SavedY2 = state.BoxY2;
   Load_Directory(state);
+  Start_At_Entry(state);
   // A list cut where memory ran out is shown once it fills its first page; with less than that
   // there is no list to speak of, and the pick ends.
   if (OutOfMemory && state.Count < Page_Size(state)) {

@@ -64,6 +64,23 @@ void Go_Last(PickState& state) {
   Redraw_Page(state);
 }
 
+void Page_Of_Cursor(PickState& state) {
+  // The last page starts on a row boundary, as after Ctrl-End, so that every row of it starts
+  // at an entry of the first column and Home, End and the sideways mouse moves keep to the row
+  // shown.
+  const int32_t page = Page_Size(state);
+  for (int32_t start = 1; start <= state.Count; start += page) {
+    state.FirstShown = start;
+    state.LastShown = start + page - 1;
+    if (state.LastShown > state.Count) {
+      state.LastShown = state.Count;
+      Top_From_Last(state);
+      if (state.FirstShown < 1) state.FirstShown = start;
+    }
+    if (state.FirstShown <= state.Cursor && state.Cursor <= state.LastShown) break;
+  }
+}
+
 void Load_Directory(PickState& state) {
   Draw_Picker_Box(state);
   Scan_Directory(state);

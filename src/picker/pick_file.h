@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "platform/dos.h"
 #include "screen/screen.h"
 
 // ---- settings: module-level, defaults from Init_Picker; every field 0-255, flags 0 = off ----
@@ -38,6 +40,30 @@ struct PickerSettingsRecord {
   uint8_t AllowTyping;      // a printable key opens the file name window
 };
 extern PickerSettingsRecord PickerSettings;
+
+// ---- what a caller may ask of a pick beside its settings ----
+// The entry under the bar, for a caller that tells more of it than its 8.3 name.
+struct Settled_Entry {
+  std::string_view dos_dir;   // the directory shown, "C:\PG2\"
+  std::string_view dos_name;  // "JH3VII~1.SCN"; ".." for the parent
+  bool directory;
+  platform::Listed_Entry host;           // its name and path as the host has them
+  const platform::Dir_Listing* listing;  // the directory's reading, for the names beside it
+};
+// Called once the bar has settled on an entry (no key is waiting, so a burst of keys calls it
+// once, at its end) and that entry is not the one the last call had: with the entry, or with
+// nullptr when the list has no entries. What it draws outside the box goes with the rest of
+// the picker's picture when the pick puts the screen back.
+using Entry_Settled_Hook = void (*)(const Settled_Entry* entry);
+
+struct Picker_Hook_Record {
+  Entry_Settled_Hook entry_settled = nullptr;
+  // A DOS path ("C:\PG2\ALEX.SCN"): when the pick's first list holds that entry, the bar starts
+  // on it instead of on the first entry. Empty: the first entry.
+  std::string start_entry;
+};
+// Empty at Init_Picker; the caller sets it before a pick, as it sets PickerSettings.
+extern Picker_Hook_Record Picker_Hooks;
 
 // Sort keys: the order DOS gave the entries; by name then extension; by extension then name; by
 // size; by date and time.

@@ -2,6 +2,7 @@
 #include "picker/picker_internal.h"
 
 PickerSettingsRecord PickerSettings{};
+Picker_Hook_Record Picker_Hooks;
 bool OutOfMemory = false;
 
 void Init_Picker() {
@@ -36,5 +37,6 @@ void Init_Picker() {
       .SelectDirectory = 0,
       .AllowTyping = 1,
   };
+  Picker_Hooks = Picker_Hook_Record{};
   Set_Mouse_Step_X(3);
 }

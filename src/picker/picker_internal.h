@@ -101,14 +101,18 @@ struct FileEntry {
   Entry_Text<8> Name;  // up to the first ".", at most 8 characters; ".." for the parent
   Entry_Text<3> Ext;   // after the first ".", at most 3; empty if none
   uint8_t Attributes = 0;
+  // Size, Time and the read-only bit are still on the disk, to be read from the Listing.
+  bool Pending = false;
   int32_t Size = 0;       // bytes
   uint32_t Time = 0;      // DOS packed date-time
   uint32_t DosIndex = 0;  // 1, 2, 3 ... in reading order
-  // While Size, Time and the read-only bit are still on the disk: 1 + the entry's place in the
-  // pick's Listing. 0 once they are read.
-  uint32_t Pending = 0;
+  // 1 + the entry's place in the pick's Listing, where its host name is; 0 for none.
+  uint32_t Listed = 0;
   FileEntry* Next = nullptr;
 };
+// A list of a large directory is one of these per entry: the flag sits where the fields' alignment
+// leaves a gap anyway.
+static_assert(sizeof(FileEntry) <= 40);
 
 // What one entry costs from the program's memory.
 inline constexpr int64_t Entry_Bytes = sizeof(FileEntry);
@@ -132,9 +136,11 @@ struct PickState {
   FileEntry* FirstEntry = nullptr;
   FileEntry* LastEntry = nullptr;
   Entry_Store Entries;
-  // The reading of Dir that the list came from: both passes of a scan search the same one, and
-  // details left pending are read from it.
+  // The reading of Dir that the list came from: both passes of a scan search the same one,
+  // details left pending are read from it, and it names each entry as the host does. Kept as
+  // long as the list.
   platform::Dir_Listing Listing;
+  uint32_t Scans = 0;      // lists read so far in this pick
   int32_t Count = 0;       // entries in the list
   int32_t DirCount = 0;    // of which directories (attribute byte exactly 16)
   int64_t TotalBytes = 0;  // sum of Size
@@ -208,6 +214,9 @@ void Scroll_Down(PickState& state);
 void Scroll_Up(PickState& state);
 void Go_First(PickState& state);
 void Go_Last(PickState& state);
+// FirstShown and LastShown of the page that holds Cursor, counted in pages from the first entry;
+// the last page ends with the list and starts on a row boundary.
+void Page_Of_Cursor(PickState& state);
 
 // ---- the pop-up windows ----
 void Show_Pick_Help(PickState& state);

@@ -89,12 +89,11 @@ void Read_Entry_Details(PickState& state) {
   if (state.Listing == nullptr) return;
   for (size_t i = 0; i < state.Entries.Size(); ++i) {
     FileEntry& e = state.Entries[i];
-    if (e.Pending == 0) continue;
-    platform::Read_Details(state.Listing, e.Pending - 1, e.Attributes, e.Time, e.Size);
-    e.Pending = 0;
+    if (!e.Pending) continue;
+    platform::Read_Details(state.Listing, e.Listed - 1, e.Attributes, e.Time, e.Size);
+    e.Pending = false;
     state.TotalBytes += e.Size;
   }
-  state.Listing.reset();  // nothing is left in it
 }
 
 FileEntry* Nth_Entry(PickState& state, int32_t i) {
@@ -140,7 +139,8 @@ void Add_Entry(PickState& state, const platform::Search_Rec& item, uint8_t passA
     e->Ext = Cut(std::string_view(item.Name).substr(p + 1), 3);
   }
   e->DosIndex = static_cast<uint32_t>(state.Count) + 1;
-  e->Pending = item.Pending ? item.Entry + 1 : 0;
+  e->Pending = item.Pending;
+  e->Listed = item.Entry + 1;
   e->Next = nullptr;
   if (state.Count == 0)
     state.FirstEntry = e;
@@ -195,6 +195,7 @@ void Scan_Directory(PickState& state) {
   state.Count = 0;
   state.DirCount = 0;
   state.TotalBytes = 0;
+  ++state.Scans;
   if ((PickerSettings.AllowDirChange || PickerSettings.SelectDirectory) &&
       (a & platform::Attr_Directory)) {
     Read_Files(state, "*.*", platform::Attr_Directory);
@@ -202,6 +203,4 @@ void Scan_Directory(PickState& state) {
   } else {
     Read_Files(state, state.Mask, a & 47);
   }
-  // The reading is kept only while details are left in it.
-  if (Details_Shown(state)) state.Listing.reset();
 }

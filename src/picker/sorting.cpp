@@ -31,6 +31,7 @@ void Swap_Payload(FileEntry& a, FileEntry& b) {
   std::swap(a.Attributes, b.Attributes);
   std::swap(a.DosIndex, b.DosIndex);
   std::swap(a.Pending, b.Pending);
+  std::swap(a.Listed, b.Listed);
 }
 
 // A diminishing-gap exchange sort, each pass walked from the first entry. Not stable: equal

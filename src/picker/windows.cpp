@@ -1,8 +1,11 @@
 // The picker's pop-up windows: key help, change of directory, and the file name windows.
+#include <algorithm>
 #include <string>
 
 #include "picker/line_editor.h"
 #include "picker/picker_internal.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -29,6 +32,43 @@ bool Has_Wildcard_Or_Dir_End(std::string_view name) {
 
 bool Has_Drive_Or_Dir(std::string_view name) {
   return name.find_first_of(":\\") != std::string_view::npos;
+}
+
+// Whether a typed directory and mask are one DOS can take: a directory that its view of the disk
+// has (none: the current one; a drive alone: that drive's current one), and a mask of the
+// characters of 8.3 names and wildcards.
+bool Is_Dos_Spec(std::string_view text) {
+  size_t k = text.rfind('\\');
+  if (k == std::string_view::npos && text.size() >= 2 && text[1] == ':') k = 1;
+  const std::string_view dir = k == std::string_view::npos ? "" : text.substr(0, k + 1);
+  const std::string_view mask = text.substr(dir.size());
+  if (mask != "." && mask != ".." &&
+      (std::count(mask.begin(), mask.end(), '.') > 1 ||
+       !std::all_of(mask.begin(), mask.end(), [](char c) {
+         return c == '.' || c == '?' || c == '*' || platform::Is_Legal_Dos_Name(std::string(1, c));
+       })))
+    return false;
+  if (dir.empty()) return true;
+  std::string current;
+  if (dir.size() == 2)
+    return platform::Get_Current_Dir(static_cast<unsigned char>(Upper_Str(dir)[0]) - 64, current) ==
+           platform::Dos_Ok;
+  std::string host;
+  uint8_t attr = 0;
+  return platform::Resolve_Dos_Path(dir, host, attr) == platform::Dos_Ok &&
+         (attr & platform::Attr_Directory);
+}
+
+// A folder as a file manager names it ("C:\Games\Panzer General II\SAVE", "/home/me/pg2/SAVE"),
+// which no DOS path can name: its DOS path, with the mask kept. Any other text, each DOS path
+// among them, stays as it is.
+CountedString Host_Folder_Spec(const CountedString& text, std::string_view mask) {
+  if (Is_Dos_Spec(text)) return text;
+  std::string utf8, dos_dir;
+  for (const char c : text)
+    utf8 += platform::Utf8_Of(platform::Cp437_To_Unicode[static_cast<uint8_t>(c)]);
+  if (platform::Dos_Dir_Of_Host_Folder(utf8, dos_dir) != platform::Dos_Ok) return text;
+  return Add_Backslash(dos_dir) + CountedString(mask);
 }
 
 void Load_Spec(PickState& state, std::string_view spec) {
@@ -103,7 +143,7 @@ void Change_Directory(PickState& state) {
   under.Put_Back();
   under.Release();  // the scan below may want the memory
   if (Cancelled()) return;
-  Load_Spec(state, text);
+  Load_Spec(state, Host_Folder_Spec(text, kept_mask));
   if (state.Count == 0) {
     // Nothing there: say so and go back to where the window was opened.
     Picker_Tone(800, 200);

@@ -49,6 +49,8 @@ class Name_Table {
     return static_cast<Entry_Kind>(entries_[i].host >> Kind_Shift);
   }
   Dos_Name Dos(size_t i) const;
+  // The 8.3 name is made up, not the host name upper-cased.
+  bool Is_Alias(size_t i) const { return entries_[i].alias != 0; }
   // The entry of that 8.3 name (upper case) or host name; npos when there is none.
   size_t Find_Dos(std::string_view dos) const;
   size_t Find_Host(std::string_view host) const;

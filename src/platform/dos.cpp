@@ -12,6 +12,7 @@
 
 #include "platform/dir_names.h"
 #include "platform/dos_detail.h"
+#include "platform/host_files.h"
 
 namespace platform {
 
@@ -99,18 +100,27 @@ bool Root_Place(char drive, Dir_Place& place) {
   return dos_detail::Drive_Root(drive, place.host);
 }
 
-// The DOS form of a host path. With `ancestor_ok` it stops at the deepest directory that can be
-// named within the DOS limit (the current directory); otherwise that is an error.
-int Place_Of_Host(std::string_view host_path, bool ancestor_ok, Dir_Place& place) {
-  char drive = 0;
-  std::vector<std::string_view> parts;
-  if (!dos_detail::Split_Host_Path(host_path, drive, parts) || !Root_Place(drive, place))
-    return Dos_Path_Not_Found;
+// The entry of a table that is `name`, or with `any_case` the one Name_Choice takes for it.
+size_t Find_Host_Name(const dos_detail::Name_Table& names, std::string_view name, bool any_case) {
+  const size_t i = names.Find_Host(name);
+  if (i != names.npos || !any_case) return i;
+  Name_Choice choice(name);
+  for (size_t k = 0; k < names.Size() && choice.Consider(names.Host(k)); ++k) {
+  }
+  return choice.Chosen().empty() ? names.npos : names.Find_Host(choice.Chosen());
+}
+
+// Walks from a directory down through host names, each a directory but perhaps the last. With
+// `ancestor_ok` it stops at the deepest directory that can be named within the DOS limit (the
+// current directory); otherwise that is an error.
+int Walk_Down(const std::vector<std::string_view>& parts, bool ancestor_ok, bool any_case,
+              Dir_Place& place) {
   Dir_Table table;
   for (size_t k = 0; k < parts.size(); ++k) {
     bool is_last = k + 1 == parts.size();
     int e = Read_Table(place.host, false, table);
-    const size_t i = e == Dos_Ok ? table.names.Find_Host(parts[k]) : table.names.npos;
+    const size_t i =
+        e == Dos_Ok ? Find_Host_Name(table.names, parts[k], any_case) : table.names.npos;
     const bool found = i != table.names.npos;
     const bool is_dir = found && table.names.Kind(i) == Entry_Kind::Directory;
     if (!found || (!is_last && !is_dir)) {
@@ -126,6 +136,15 @@ int Place_Of_Host(std::string_view host_path, bool ancestor_ok, Dir_Place& place
     if (is_dir) place.host += dos_detail::Host_Separator;
   }
   return Dos_Ok;
+}
+
+// The DOS form of a host path.
+int Place_Of_Host(std::string_view host_path, bool ancestor_ok, Dir_Place& place) {
+  char drive = 0;
+  std::vector<std::string_view> parts;
+  if (!dos_detail::Split_Host_Path(host_path, drive, parts) || !Root_Place(drive, place))
+    return Dos_Path_Not_Found;
+  return Walk_Down(parts, ancestor_ok, false, place);
 }
 
 // The current directory of a drive (0: the current drive).
@@ -213,6 +232,51 @@ int Dos_Path_Of(std::string_view host_path, std::string& dos_path) {
   Dir_Place place;
   if (int e = Place_Of_Host(host_path, false, place)) return e;
   dos_path = Dos_Text(place);
+  return Dos_Ok;
+}
+
+int Dos_Dir_Of_Host_Folder(std::string_view path, std::string& dos_dir) {
+  const char sep = dos_detail::Host_Separator;
+  std::string host(path);
+  for (char& c : host)
+    if (c == '/' || c == '\\') c = sep;
+  char drive = 0;
+  std::vector<std::string_view> split;
+  try {
+    if (!dos_detail::Split_Host_Path(host, drive, split)) {
+      // A drive and a path on a host that names its drives otherwise, a path from the current
+      // drive's root, or a path from the current directory.
+      std::string root;
+      if (host.size() >= 2 && host[1] == ':') {
+        if (!dos_detail::Drive_Root(Ascii_Upper(host[0]), root)) return Dos_Path_Not_Found;
+        host = root + host.substr(2);
+      } else if (!host.empty() && host[0] == sep) {
+        if (!dos_detail::Drive_Root(dos_detail::Current_Drive(), root)) return Dos_Path_Not_Found;
+        host = root + host.substr(1);
+      } else {
+        std::string current;
+        if (dos_detail::Current_Host_Dir(0, current) != Dos_Ok) return Dos_Path_Not_Found;
+        host = current + sep + host;
+      }
+      if (!dos_detail::Split_Host_Path(host, drive, split)) return Dos_Path_Not_Found;
+    }
+    // "." and ".." by what they say, as a file manager's path means them.
+    std::vector<std::string_view> names;
+    for (std::string_view name : split) {
+      if (name == "..") {
+        if (!names.empty()) names.pop_back();
+      } else if (!name.empty() && name != ".") {
+        names.push_back(name);
+      }
+    }
+    Dir_Place place;
+    if (!Root_Place(drive, place) || Walk_Down(names, false, true, place) != Dos_Ok ||
+        place.host.back() != sep)
+      return Dos_Path_Not_Found;
+    dos_dir = Dos_Text(place);
+  } catch (const std::bad_alloc&) {
+    return Dos_Not_Enough_Memory;
+  }
   return Dos_Ok;
 }
 
@@ -319,6 +383,31 @@ void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uin
   attr = d.attr;
   time = d.time;
   size = d.size;
+}
+
+Listed_Entry Listed_Entry_Of(const Dir_Listing& listing, uint32_t entry) {
+  const Dir_Table& t = *listing;
+  const size_t dots = t.root ? 0 : 2;
+  Listed_Entry e;
+  if (entry < dots) {
+    e.host_name = entry == 0 ? "." : "..";
+    e.host_path = t.host_dir + e.host_name + dos_detail::Host_Separator;
+    return e;
+  }
+  const size_t i = entry - dots;
+  if (i >= t.names.Size()) throw std::out_of_range("Listed_Entry_Of: no such entry");
+  e.host_name = t.names.Host(i);
+  e.host_path = t.host_dir + e.host_name;
+  if (t.names.Kind(i) == Entry_Kind::Directory) e.host_path += dos_detail::Host_Separator;
+  e.alias = t.names.Is_Alias(i);
+  return e;
+}
+
+Listed_Entry Listed_Entry_Ignoring_Case(const Dir_Listing& listing, std::string_view name) {
+  const dos_detail::Name_Table& names = listing->names;
+  const size_t i = Find_Host_Name(names, name, true);
+  if (i == names.npos) return {};
+  return Listed_Entry_Of(listing, static_cast<uint32_t>(i + (listing->root ? 0 : 2)));
 }
 
 int Find_First(std::string_view path, uint8_t attr, Search_Rec& rec, Search_Details details,

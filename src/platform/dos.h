@@ -95,6 +95,13 @@ int Dos_Path_Of(std::string_view host_path, std::string& dos_path);
 // "\GAMES\X.SCN"); `attr` gets its attribute byte. 2 when the last name is missing, 3 when a
 // directory on the way is, or the path is malformed or longer than DOS allows.
 int Resolve_Dos_Path(std::string_view dos_path, std::string& host_path, uint8_t& attr);
+// The DOS form ("C:\GAMES\PANZER~1\SAVE") of an existing host directory named as a file manager
+// names it: an absolute host path ("/home/me/pg2/SAVE", "C:\Games\Panzer General II\SAVE"), or
+// one from the current directory. "/" and "\" both separate names, "." and ".." are what they
+// say, and each name is matched without regard to the case of ASCII letters (the exact name
+// first), so a path that the line editor upper-cased still finds its folder. 3 when there is no
+// such directory or its DOS form would be longer than DOS allows.
+int Dos_Dir_Of_Host_Folder(std::string_view path, std::string& dos_dir);
 
 // ---- directory search ----
 struct Dir_Table;  // one reading of a directory: its names and entries, in reading order
@@ -140,6 +147,18 @@ int Find_Next(Search_Rec& rec);
 // since the directory was read keeps its attributes, the first DOS time and size 0.
 void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uint32_t& time,
                   int32_t& size);
+
+// What a reading holds of one of its entries beyond its 8.3 name; `entry` is its place there as
+// a search gave it (Search_Rec::Entry).
+struct Listed_Entry {
+  std::string host_name;  // as the host names it; "." and ".." for those two
+  std::string host_path;  // where the host has it (a directory's ends in the host's separator)
+  bool alias = false;     // the 8.3 name is made up, not the host name upper-cased
+};
+Listed_Entry Listed_Entry_Of(const Dir_Listing& listing, uint32_t entry);
+// The reading's entry whose host name is `name` but for the case of ASCII letters, chosen as
+// Host_Name_Ignoring_Case chooses; an empty host_name when there is none.
+Listed_Entry Listed_Entry_Ignoring_Case(const Dir_Listing& listing, std::string_view name);
 
 // ---- file services ----
 // What tells one host file from another, whatever its DOS name, and where it was opened. A save

@@ -18,18 +18,21 @@ bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool Name_Choice::Consider(std::string_view entry) {
+  if (!Equal_Ignoring_Case(entry, name_)) return true;
+  if (entry == name_) {
+    chosen_ = entry;
+    return false;
+  }
+  if (chosen_.empty() || entry < chosen_) chosen_ = entry;
+  return true;
+}
+
 std::string Host_Name_Ignoring_Case(std::string_view dir, std::string_view name) {
-  std::string found;
-  host_files_detail::For_Each_Entry(dir, [&](std::string_view entry) {
-    if (!Equal_Ignoring_Case(entry, name)) return true;
-    if (entry == name) {
-      found = entry;
-      return false;
-    }
-    if (found.empty() || entry < found) found = entry;
-    return true;
-  });
-  return found;
+  Name_Choice choice(name);
+  host_files_detail::For_Each_Entry(dir,
+                                    [&](std::string_view entry) { return choice.Consider(entry); });
+  return choice.Chosen();
 }
 
 }  // namespace platform

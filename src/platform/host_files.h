@@ -18,6 +18,20 @@ size_t Host_Dir_Length(std::string_view path);
 // or the directory cannot be read.
 std::string Host_Name_Ignoring_Case(std::string_view dir, std::string_view name);
 
+// That choice among names given one at a time (a directory's, in any order).
+class Name_Choice {
+ public:
+  explicit Name_Choice(std::string_view name) : name_(name) {}
+  // False once `name` itself came: no later name can be chosen over it.
+  bool Consider(std::string_view entry);
+  // Empty when no name came that equals `name` but for case.
+  const std::string& Chosen() const { return chosen_; }
+
+ private:
+  std::string_view name_;
+  std::string chosen_;
+};
+
 // Where a copy stopped.
 enum class Copy_Step : uint8_t {
   Reading,    // the file copied

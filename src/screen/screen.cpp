@@ -417,6 +417,10 @@ KeyCode Get_Key() {
   }
 }
 
+bool Key_Waiting() {
+  return The_Console().Key_Available();
+}
+
 void Show_Now() {
   The_Console().Flush_Video();
 }

@@ -98,6 +98,8 @@ void Cursor_Off();
 
 // ---- keys and mouse ----
 KeyCode Get_Key();
+// A key has come that Get_Key would return without waiting: the user is still typing.
+bool Key_Waiting();
 
 // ---- strings ----
 CountedString Int_To_Str(int32_t n);

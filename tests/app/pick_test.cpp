@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "app/app_state.h"
 #include "app_fixture.h"
@@ -80,6 +81,27 @@ TEST_F(Pick_And_Load, APickWithoutAFileLoadsNothingAndPutsTheScreenBack) {
   EXPECT_EQ(PickResult(), 1);
   EXPECT_FALSE(seen.called);
   EXPECT_EQ(console.Snapshot(), before);
+}
+
+// A backup a command kept, the copy it was making, and a save's hidden copy left by a kill are
+// never offered as games: F1 and F3 list the games alone.
+TEST_F(Pick_And_Load, BackupsAndLeftCopiesAreNeverListed) {
+  for (const std::string game : {"ALEX.SCN", "Battle of Crete.scn", "G.EML"}) {
+    dir.Make_File(game, std::string(11684, '\1'));
+    for (const std::string& made :
+         {game + ".bak", game + ".bak.korvelin-scn123", "." + game + ".korvelin-save"})
+      dir.Make_File(made, std::string(11684, '\1'));
+  }
+  PickerSettings.StartSortKey = Sort_Name;
+  auto listed = [&](const char* names) {
+    console.Then([&, names] { EXPECT_EQ(console.Text(34, 7, 42), names); });
+    console.Press(keys::Esc);
+  };
+  listed(" ..            ALEX.SCN      BATTLE~1.SCN ");
+  PickGameFile("*.scn", Record_Load);
+  listed(" ..            G.EML                      ");
+  PickGameFile("*.eml", Record_Load);
+  EXPECT_FALSE(seen.called);
 }
 
 }  // namespace

@@ -94,6 +94,26 @@ TEST(DosNames, AliasesAndTwins) {
   for (const auto& [h, d] : expected) EXPECT_EQ(got[h], d) << h;
 }
 
+// The backups a command keeps (FILE.bak), their copies on the way (FILE.bak.korvelin-…), and a
+// save's hidden copy left by a kill (.FILE.korvelin-save, cut with a hash when the name is
+// long): no 8.3 name of theirs is ever a game's, so no game list offers them.
+TEST(DosNames, BackupsAndCopiesAreNeverGameFiles) {
+  const std::vector<std::string> games = {"ALEX.SCN", "alex.scn", "Battle of Crete.scn", "G.EML",
+                                          "Turn 5.eml"};
+  std::vector<std::string> names = games;
+  for (const std::string& game : games)
+    for (const std::string& made : {game + ".bak", game + ".BAK", game + ".bak.korvelin-scnEML",
+                                    game + ".bak.korvelin-4242-0", "." + game + ".korvelin-save",
+                                    "." + game.substr(0, 3) + "~0123456789abcdef.korvelin-save"})
+      names.push_back(made);
+  const std::vector<std::string> dos = Dos_Names(names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const bool game = i < games.size();
+    EXPECT_EQ(Mask_Matches("*.scn", dos[i]) || Mask_Matches("*.eml", dos[i]), game)
+        << names[i] << " is " << dos[i];
+  }
+}
+
 TEST(DosNames, NumbersGrowIntoTheBase) {
   std::vector<std::string> hosts;
   for (int i = 0; i < 12; ++i) hosts.push_back("longname " + std::string(1, char('a' + i)));

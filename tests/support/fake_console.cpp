@@ -58,6 +58,15 @@ void Fake_Console::Press_Scan(int scan) {
   script_.push_back({Event::Key, 0, scan});
 }
 
+void Fake_Console::Press_Together(std::initializer_list<uint8_t> codes) {
+  Event e{Event::Key, -1, -1};
+  for (const uint8_t code : codes) {
+    if (code >= 128) e.more_keys.push_back(0);
+    e.more_keys.push_back(code < 128 ? code : code - 128);
+  }
+  script_.push_back(std::move(e));
+}
+
 void Fake_Console::Mouse_Move(int dx, int dy) {
   script_.push_back({Event::Move, dx, dy});
 }
@@ -191,8 +200,9 @@ void Fake_Console::Next_Event() {
   script_.pop_front();
   switch (e.kind) {
     case Event::Key:
-      keys_.push_back(e.a);
+      if (e.a >= 0) keys_.push_back(e.a);
       if (e.b >= 0) keys_.push_back(e.b);
+      keys_.insert(keys_.end(), e.more_keys.begin(), e.more_keys.end());
       break;
     case Event::Move:
       mouse_.x += e.a;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -59,6 +60,9 @@ class Fake_Console : public platform::Console {
   void Press(uint8_t code);
   // An extended key by its scan code (0 then the scan code).
   void Press_Scan(int scan);
+  // Keys (codes as Press takes them) that come all at once, as a burst of typing or a paste
+  // does: once the first is waiting, the others are too.
+  void Press_Together(std::initializer_list<uint8_t> codes);
   // Move the pointer by pixels (8 to a cell) relative to where it is when the event is reached.
   void Mouse_Move(int dx, int dy);
   // A click: the button reads as down for exactly one Mouse_Read, and its press count goes up.
@@ -133,6 +137,7 @@ class Fake_Console : public platform::Console {
     std::function<void()> check = {};
     const char* file = "";
     int line = 0;
+    std::vector<int> more_keys = {};  // a key event's keys after a and b
   };
   void Next_Event();  // applies one script event or throws
   [[noreturn]] void Exhausted(const char* where) const;

@@ -68,7 +68,9 @@ int Copy_Host_File(std::string_view from_view, std::string_view to_view, Copy_St
   }
 
   step = Copy_Step::Creating;
-  std::string temporary = to + ".XXXXXX";
+  // The 8.3 extension of a name is taken after its last dot: "KOR" here, never the random
+  // letters, which could spell SCN or EML and have a copy left by a kill listed as a game.
+  std::string temporary = to + ".korvelin-XXXXXX";
   int out;
   while ((out = mkostemp(temporary.data(), O_CLOEXEC)) < 0 && errno == EINTR) {
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/dos.h"
 #include "platform/host_files.h"
 #include "platform/utf8.h"
 #include "platform/windows/wide.h"
@@ -144,6 +145,32 @@ std::vector<std::string> Host_Arguments(int argc, char** argv) {
   for (int i = 1; i < count; ++i) Expand(win::To_Utf8(wide[i]), args);
   LocalFree(wide);
   return args;
+}
+
+bool Standard_Streams_Interactive() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+         GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+}
+
+Host_Entry_Kind Host_Entry_At(const std::string& path, std::string& absolute) {
+  const std::wstring wide = win::To_Wide(path);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return Host_Entry_Kind::None;
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return Host_Entry_Kind::None;
+  full.resize(got);
+  win::File_Facts facts;
+  if (win::Facts_At(win::To_Utf8(full), facts) != Dos_Ok) return Host_Entry_Kind::None;
+  absolute = win::To_Utf8(full);
+  if (facts.kind == win::File_Facts::File) return Host_Entry_Kind::File;
+  if (facts.kind == win::File_Facts::Directory) return Host_Entry_Kind::Directory;
+  return Host_Entry_Kind::None;
+}
+
+bool Set_Current_Host_Dir(const std::string& dir) {
+  return SetCurrentDirectoryW(win::To_Wide(dir).c_str()) != 0;
 }
 
 }  // namespace platform

@@ -6,19 +6,24 @@
 // Run by `make windows-test`, which names the program and the wine prefix in KORVELIN_EXE and
 // WINEPREFIX.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "e2e/operation_cases.h"
 #include "e2e/pane_cells.h"
 #include "e2e/pane_operations.h"
 #include "e2e/tmux_session.h"
 #include "support/start_screen.h"
+#include "tools/samples.h"
 
 namespace {
 
@@ -77,6 +82,8 @@ TEST_F(Wine, StartScreenCharactersAndColoursCellByCell) {
           << "column " << c << " row " << r << " fg " << cells.At(c, r).fg << " bg "
           << cells.At(c, r).bg;
   }
+  EXPECT_TRUE(session.Wait_For([&] { return !session.Modes().cursor_visible; }))
+      << "the menu shows no cursor";
 }
 
 TEST_F(Wine, F1PreparesAFourPlayerScenario) {
@@ -104,6 +111,35 @@ TEST_F(Wine, F3MakesTheEmailGameMulti) {
   Press(e2e::cases::Numbers_Typed);
   ASSERT_TRUE(session.Wait_For_Text("EML file successful saved.")) << session.Screen();
   EXPECT_EQ(Changes("GAME.EML", eml), e2e::cases::Made_Multi);
+}
+
+// Home, End, Ctrl-Home and Ctrl-End as wine's console passes them on from a terminal: ESC [ H,
+// ESC [ F and their Ctrl forms ESC [ 1;5 H and ESC [ 1;5 F (tmux's own ESC [ 1 ~ and ESC [ 4 ~
+// reach the program with no key in them). In the picker's three columns of "..", A to E sorted by
+// name, Ctrl-End puts the bar on E and Home on the first of its row, C; Ctrl-Home on "..", and End
+// on the last of its row, B. Enter prepares the file under the bar.
+TEST_F(Wine, HomeEndAndTheirCtrlFormsMoveThePickersBar) {
+  const std::string scn = e2e::cases::Four_Player_Scenario;
+  const std::vector<std::string> names = {"A.SCN", "B.SCN", "C.SCN", "D.SCN", "E.SCN"};
+  for (const std::string& name : names) Write(name, scn);
+  const std::string home = "\x1b[H", end = "\x1b[F", ctrl_home = "\x1b[1;5H",
+                    ctrl_end = "\x1b[1;5F";
+  for (const std::string& keys : {ctrl_end + home, ctrl_end + ctrl_home + end}) {
+    Press({"F1"});
+    ASSERT_TRUE(session.Wait_For_Text("E.SCN")) << session.Screen();
+    Press({"M-n"});  // by name, ".." first, whatever order the directory gives
+    session.Send_Bytes(keys);
+    Press({"Enter"});
+    ASSERT_TRUE(session.Wait_For_Text(e2e::cases::Numbers_Shown)) << session.Screen();
+    Press({"Escape"});
+    ASSERT_TRUE(session.Wait_For([&] {
+      return session.Screen().find(e2e::cases::Numbers_Shown) == std::string::npos;
+    })) << session.Screen();
+  }
+  for (const std::string& name : names)
+    EXPECT_EQ(Changes(name, scn),
+              name == "C.SCN" || name == "B.SCN" ? e2e::cases::Prepared : e2e::Byte_Changes{})
+        << name;
 }
 
 // The console's wait is WaitForSingleObject on its input: no time is used until a key comes.
@@ -224,6 +260,34 @@ TEST_F(WineOwnWindow, ACommandWaitsOnlyInAConsoleOfItsOwnWithoutTheVariable) {
     EXPECT_EQ(session.Exit_Status(), 0);
     EXPECT_EQ(session.Screen().find(Pause_Text), std::string::npos) << session.Screen();
   }
+}
+
+// Explorer runs "korvelin.exe C:\\...\\FILE" for a file dropped on the program or opened with it:
+// the program opens in the file's folder with the file under the picker's bar.
+TEST(Wine_Start, AFileDroppedOnTheProgramIsUnderTheBarInItsFolder) {
+  std::string pattern = e2e::Temporary_Base() + "/kvdropXXXXXX";
+  const std::string root = std::string(mkdtemp(pattern.data())) + "/";
+  const std::string folder = root + "pg2 pack/SCENARIO/";
+  std::filesystem::create_directories(folder);
+  const std::string scn =
+      samples::File_Bytes(samples::Scenario{.players = {{2, 1}, {6, 0}, {9, 1}, {0, 0}}});
+  std::ofstream(folder + "jh3viip42.scn", std::ios::binary) << scn;
+  std::ofstream(folder + "jh3viip43.scn", std::ios::binary) << scn;
+  // Wine's drive Z: is the Unix root.
+  std::string dropped = "Z:" + folder + "jh3viip43.scn";
+  std::replace(dropped.begin(), dropped.end(), '/', '\\');
+  {
+    e2e::Tmux_Session session({Wine_Command() + " " + e2e::Shell_Quote(dropped), root});
+    ASSERT_TRUE(session.Wait_For_Text("you understand what to do.", std::chrono::seconds(60)))
+        << session.Screen();
+    session.Send_Keys({"F1"});
+    ASSERT_TRUE(session.Wait_For_Text("jh3viip43.scn  3 players")) << session.Screen();
+    session.Send_Keys({"Enter"});
+    ASSERT_TRUE(session.Wait_For_Text("Scenario is a 3 player scenario.")) << session.Screen();
+  }
+  EXPECT_NE(e2e::Read_File(folder + "jh3viip43.scn"), scn);
+  EXPECT_EQ(e2e::Read_File(folder + "jh3viip42.scn"), scn);
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
