@@ -22,7 +22,6 @@ std::unique_ptr<Console> Open_Host_Console(std::string& why);
 // line, whatever the code page).
 std::vector<std::string> Host_Arguments(int argc, char** argv);
 
-<<<<<<< HEAD
 // Called as the program ends with text the player is to read (a report, a runtime error, a
 // command-line error) or with a failure. A console window of the program's own (Windows: started
 // from Explorer, or by a dropped file) closes with the process, and the text with it: there it
@@ -30,7 +29,7 @@ std::vector<std::string> Host_Arguments(int argc, char** argv);
 // a terminal or in a console that a shell shares, with standard input or output redirected, or
 // with the environment variable KORVELIN_NO_PAUSE set (to anything but the empty text).
 void Pause_Before_Closing();
-=======
+
 // Whether standard input and output are both the terminal (POSIX) or the console (Windows): a
 // player at the keyboard, not a script.
 bool Standard_Streams_Interactive();
@@ -42,6 +41,5 @@ Host_Entry_Kind Host_Entry_At(const std::string& path, std::string& absolute);
 
 // The process's current directory made the host directory `dir`; false when it cannot be.
 bool Set_Current_Host_Dir(const std::string& dir);
->>>>>>> main
 
 }  // namespace platform

@@ -20,9 +20,8 @@ std::vector<std::string> Host_Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-<<<<<<< HEAD
 void Pause_Before_Closing() {}  // a terminal stays open after the program
-=======
+
 bool Standard_Streams_Interactive() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
@@ -42,6 +41,5 @@ Host_Entry_Kind Host_Entry_At(const std::string& path, std::string& absolute) {
 bool Set_Current_Host_Dir(const std::string& dir) {
   return chdir(dir.c_str()) == 0;
 }
->>>>>>> main
 
 }  // namespace platform
