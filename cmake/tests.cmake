@@ -31,10 +31,14 @@ target_include_directories(korvelin_test_support PUBLIC ${CMAKE_SOURCE_DIR}/test
 target_link_libraries(korvelin_test_support PUBLIC korvelin_platform korvelin_samples
                                                    GTest::gtest GTest::gmock)
 # GCC 12 at -O3 warns, falsely, of overlapping copies in std::string's operator+ with a literal
-# before a temporary (gone in GCC 13). The program's own code is written around it; the code of
-# the tests and benchmarks, which all build on this library, need not be.
+# before a temporary (gone in GCC 13), and with the sanitizers of uninitialized std::function
+# members inside std::regex. The program's own code is written around both; the code of the
+# tests and benchmarks, which all build on this library, need not be.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(korvelin_test_support PUBLIC -Wno-restrict)
+  if(KORVELIN_SANITIZE)
+    target_compile_options(korvelin_test_support PUBLIC -Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # On Windows the test programs run under wine in a pseudo-terminal (make windows-test), not

@@ -241,3 +241,9 @@ std::string Usage_Text() {
          "\nA save is all or nothing: the file holds either every old byte or the whole new\n"
          "result, which is on the disk when the status is 0.\n";
 }
+
+std::vector<int> Exit_Statuses() {
+  std::vector<int> codes;
+  for (const Exit_Row& e : Exit_Rows()) codes.insert(codes.end(), e.codes.begin(), e.codes.end());
+  return codes;
+}

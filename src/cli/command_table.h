@@ -68,3 +68,5 @@ std::string Arguments_Of(const CommandRow& command);
 std::vector<std::string> Synopsis();
 // The text of --help.
 std::string Usage_Text();
+// Every exit status --help lists, in its order.
+std::vector<int> Exit_Statuses();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -139,6 +140,27 @@ TEST(CommandLineParser, EveryErrorAndItsStatus) {
       EXPECT_EQ(parsed.error, "");
     } else {
       EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
+    }
+  }
+}
+
+// Every option a command takes either sets its flag (a switch) or gives some of its form fields
+// (an option with a value), and every field is given by an argument or by one of its options.
+TEST(CommandLineParser, EveryOptionAndFieldOfACommandHasItsPlace) {
+  for (const CommandRow& c : Commands()) {
+    SCOPED_TRACE(std::string(c.name));
+    for (Option o : c.options) {
+      const OptionRow& row = Row_Of(o);
+      if (row.value.empty()) {
+        EXPECT_NE(row.sets, nullptr) << row.name;
+      } else {
+        EXPECT_FALSE(Fields_Given_By(c, row.name).empty()) << row.name;
+      }
+    }
+    for (const Form_Field& f : c.fields) {
+      const bool by_option = std::any_of(c.options.begin(), c.options.end(),
+                                         [&](Option o) { return Row_Of(o).name == f.option; });
+      EXPECT_TRUE(Is_Argument(f) || by_option) << f.option;
     }
   }
 }

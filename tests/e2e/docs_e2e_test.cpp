@@ -116,32 +116,14 @@ std::string Section(const std::string& doc, const std::string& heading,
   return out;
 }
 
-// The numbers --help lists under "Exit status:" (made from the command line's table).
-std::set<int> Help_Exit_Statuses() {
-  const std::string help = Usage_Text();
-  const size_t from = help.find("\nExit status:\n");
-  std::set<int> codes;
-  if (from == std::string::npos) return codes;
-  std::istringstream in(help.substr(from + 14, help.find("\n\n", from + 14) - from - 14));
-  for (std::string line; std::getline(in, line);) {
-    if (line.size() < 3 || line[2] < '0' || line[2] > '9') continue;  // a help's next line
-    std::istringstream words(line.substr(2));
-    for (std::string n; words >> n;) {
-      if (n.back() == ',') n.pop_back();
-      if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) break;
-      codes.insert(std::stoi(n));
-    }
-  }
-  return codes;
-}
-
 // Every number the program can end with but 0, and whether only the Linux build gives it.
 struct Status {
   std::string number;
   bool linux_only = false;
 };
 std::vector<Status> Statuses_To_Explain() {
-  std::set<int> codes = Help_Exit_Statuses();
+  const std::vector<int> statuses = Exit_Statuses();  // the command line's table
+  std::set<int> codes(statuses.begin(), statuses.end());
   codes.insert(std::begin(platform::File_Error_Codes), std::end(platform::File_Error_Codes));
   codes.insert(1);   // the full-screen program without a terminal (seen below)
   codes.insert(10);  // the form engine's misuse: Form_Error
@@ -160,7 +142,6 @@ TEST(Docs, FileErrorCodesHoldEveryNumberAHostErrorBecomes) {
       for (bool writing : {true, false})
         EXPECT_TRUE(table.contains(platform::Dos_Error_Of(err, parent, writing)))
             << "errno " << err << " gives " << platform::Dos_Error_Of(err, parent, writing);
-  EXPECT_GE(Help_Exit_Statuses().size(), 10u) << Usage_Text();
 }
 
 TEST(Docs, WithoutATerminalTheFullScreenProgramEndsWithOne) {
