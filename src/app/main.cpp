@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     const std::vector<std::string> args = platform::Host_Arguments(argc, argv);
     if (args.empty() || Is_Command(args) || !Enter_Start_Place(args, start_file)) {
-      const int status = RunCommandLine(args, stdout, stderr);
+      const int status = RunCommandLine(platform::Game_Copies(args), stdout, stderr);
       platform::Pause_Before_Closing();
       return status;
     }

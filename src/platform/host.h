@@ -22,6 +22,11 @@ std::unique_ptr<Console> Open_Host_Console(std::string& why);
 // line, whatever the code page).
 std::vector<std::string> Host_Arguments(int argc, char** argv);
 
+// The command line's arguments with each file named where the game has it: on Windows a file
+// under Program Files whose copy the game reads from the virtual store is named by that copy.
+// Everything else, a folder included, stays as it is.
+std::vector<std::string> Game_Copies(std::vector<std::string> args);
+
 // Called as the program ends with text the player is to read (a report, a runtime error, a
 // command-line error) or with a failure. A console window of the program's own (Windows: started
 // from Explorer, or by a dropped file) closes with the process, and the text with it: there it

@@ -20,6 +20,10 @@ std::vector<std::string> Host_Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+std::vector<std::string> Game_Copies(std::vector<std::string> args) {
+  return args;
+}
+
 void Pause_Before_Closing() {}  // a terminal stays open after the program
 
 bool Standard_Streams_Interactive() {

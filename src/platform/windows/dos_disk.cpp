@@ -6,12 +6,14 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos_detail.h"
 #include "platform/windows/shares.h"
+#include "platform/windows/virtual_store.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
@@ -77,13 +79,12 @@ bool Is_Link(const WIN32_FIND_DATAW& d) {
          (d.dwReserved0 == IO_REPARSE_TAG_SYMLINK || d.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
-}  // namespace
-
-int Read_Entries(const std::string& host_dir, bool /*keep_open*/, Dir_Table& table) {
-  table.host_dir = host_dir;
-  table.root = Is_Root(host_dir);
+// Reads one directory: `each` gets every entry but "." and ".." (host name, kind, details); the
+// times of those two go into `dots` where given. A DOS code.
+template <typename Each>
+int Read_Dir(const std::string& dir, Dir_Table* dots, Each&& each) {
   WIN32_FIND_DATAW d;
-  HANDLE find = FindFirstFileExW((win::Long_Path(host_dir) + L"*").c_str(), FindExInfoBasic, &d,
+  HANDLE find = FindFirstFileExW((win::Long_Path(dir) + L"*").c_str(), FindExInfoBasic, &d,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -99,16 +100,17 @@ int Read_Entries(const std::string& host_dir, bool /*keep_open*/, Dir_Table& tab
   do {
     const std::wstring_view name = d.cFileName;
     if (name == L"." || name == L"..") {
-      (name == L"." ? table.self_time : table.parent_time) =
-          win::Dos_Time_Of_File_Time(d.ftLastWriteTime);
+      if (dots != nullptr)
+        (name == L"." ? dots->self_time : dots->parent_time) =
+            win::Dos_Time_Of_File_Time(d.ftLastWriteTime);
       continue;
     }
-    const std::string host = win::To_Utf8(name);
+    std::string host = win::To_Utf8(name);
     Entry_Kind kind = Entry_Kind::Other;
     Entry_Details details;
     if (Is_Link(d)) {
       win::File_Facts facts;
-      if (win::Facts_At(host_dir + host, facts) != Dos_Ok) continue;  // leads nowhere
+      if (win::Facts_At(dir + host, facts) != Dos_Ok) continue;  // leads nowhere
       kind = Kind_Of(facts);
       details = Details_Of(kind, facts.attr, facts.written, facts.size);
     } else {
@@ -118,10 +120,50 @@ int Read_Entries(const std::string& host_dir, bool /*keep_open*/, Dir_Table& tab
       details = Details_Of(kind, win::Dos_Attributes(d.dwFileAttributes), d.ftLastWriteTime,
                            uint64_t{d.nFileSizeHigh} << 32 | d.nFileSizeLow);
     }
+    each(std::move(host), kind, details);
+  } while (FindNextFileW(find, &d));
+  return Dos_Ok;
+}
+
+}  // namespace
+
+int Read_Entries(const std::string& host_dir, bool /*keep_open*/, Dir_Table& table) {
+  table.host_dir = host_dir;
+  table.root = Is_Root(host_dir);
+  table.dots_detailed = true;
+  const auto add = [&](std::string&& host, Entry_Kind kind, const Entry_Details& details) {
     table.names.Add(host, kind);
     table.details.push_back(details);
-  } while (FindNextFileW(find, &d));
-  table.dots_detailed = true;
+  };
+  const std::string store = win::Store_Place(host_dir);
+  if (store.empty()) return Read_Dir(host_dir, &table, add);
+
+  // Under Program Files, the folder as the game sees it: its entries and its virtual store's,
+  // each name once, the store's entry where both have it. A folder that only the store has is
+  // there too.
+  struct Entry {
+    std::string host;
+    Entry_Kind kind;
+    Entry_Details details;
+  };
+  std::vector<Entry> entries;
+  std::unordered_map<std::wstring, size_t> place;
+  const int real = Read_Dir(host_dir, &table,
+                            [&](std::string&& host, Entry_Kind kind, const Entry_Details& details) {
+                              place.emplace(win::Name_Key(host), entries.size());
+                              entries.push_back({std::move(host), kind, details});
+                            });
+  const int stored =
+      Read_Dir(store, real == Dos_Ok ? nullptr : &table,
+               [&](std::string&& host, Entry_Kind kind, const Entry_Details& details) {
+                 const auto [at, is_new] = place.emplace(win::Name_Key(host), entries.size());
+                 if (is_new)
+                   entries.push_back({std::move(host), kind, details});
+                 else
+                   entries[at->second] = {std::move(host), kind, details};
+               });
+  if (real != Dos_Ok && (real != Dos_Path_Not_Found || stored != Dos_Ok)) return real;
+  for (Entry& e : entries) add(std::move(e.host), e.kind, e.details);
   return Dos_Ok;
 }
 
@@ -129,7 +171,8 @@ Entry_Details Detail(const Dir_Table& table, size_t i) {
   const Entry_Kind kind = table.names.Kind(i);
   const std::string_view host = table.names.Host(i);
   win::File_Facts facts;
-  if (win::Facts_At(table.host_dir + std::string(host), facts) == Dos_Ok && Kind_Of(facts) == kind)
+  if (win::Facts_At(win::Game_Copy(table.host_dir + std::string(host)), facts) == Dos_Ok &&
+      Kind_Of(facts) == kind)
     return Details_Of(kind, facts.attr, facts.written, facts.size);
   Entry_Details gone;
   gone.attr = Attributes_Before_Details(kind, host);
@@ -142,7 +185,8 @@ void Detail_Dots(Dir_Table& table) {
   table.dots_detailed = true;  // read with the entries
 }
 
-int Look_At(const std::string& host_path, Entry_Kind& kind, uint8_t& attr) {
+int Look_At(std::string& host_path, Entry_Kind& kind, uint8_t& attr) {
+  host_path = win::Game_Copy(host_path);
   win::File_Facts facts;
   if (int e = win::Facts_At(host_path, facts)) return e;
   kind = Kind_Of(facts);
