@@ -34,18 +34,23 @@
 #include <string>
 #include <vector>
 
+#include "app/entry_line.h"
 #include "app/pick.h"
 #include "picker/picker_internal.h"
 #include "platform/memory.h"
 #include "support/fake_console.h"
 #include "support/temp_dir.h"
+#include "tools/samples.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // A directory of n *.scn files, made once per size and removed at exit: mostly plain 8.3 names,
-// every tenth a long name with spaces that needs an alias.
+// every tenth a long name with spaces that needs an alias. The first is a scenario that loads,
+// with its title beside it (a .txt, not listed), for the bottom bar's line.
+constexpr const char* Titled_Name = "Saved Campaign 0.scn";
+
 const fake::Temp_Dir& Big_Dir(int n) {
   static std::map<int, std::unique_ptr<fake::Temp_Dir>> dirs;
   auto& dir = dirs[n];
@@ -59,6 +64,10 @@ const fake::Temp_Dir& Big_Dir(int n) {
       if (write(fd, "data", static_cast<size_t>(i % 5)) < 0) std::abort();
       close(fd);
     }
+    dir->Make_File(Titled_Name,
+                   samples::File_Bytes(samples::Scenario{
+                       .players = {{8, 0}, {23, 1}, {13, 0}, {10, 1}}, .title_line = 0}));
+    dir->Make_File("Saved Campaign 0.txt", "Kursk\r\n");
   }
   return *dir;
 }
@@ -154,6 +163,40 @@ BENCHMARK(BM_First_Page)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The application's first page, and the same with the bottom bar's line for the entry under the
+// bar at its dearest: an aliased scenario that loads, whose title is found in the reading. Both
+// in the same run; target: the settled page within 5 % of the page alone.
+void BM_Settled_Page(benchmark::State& bench) {
+  const int n = static_cast<int>(bench.range(0));
+  Picker_Setup setup;
+  PickState state;
+  Load_Once(state, n);
+  int32_t titled = 0;
+  for (int32_t i = 1; i <= state.Count && titled == 0; ++i) {
+    CountedString name;
+    if (Settled_Entry_Of(state, i, name).host.host_name == Titled_Name) titled = i;
+  }
+  double page = 1e9, settled = 1e9;
+  for (auto _ : bench) {
+    auto start = Clock::now();
+    Load_Once(state, n);
+    page = std::min(page, Seconds_Since(start));
+    start = Clock::now();
+    Load_Once(state, n);
+    CountedString name;
+    const Settled_Entry entry = Settled_Entry_Of(state, titled, name);
+    Show_Entry_In_Bar(&entry);
+    settled = std::min(settled, Seconds_Since(start));
+  }
+  if (titled == 0 || !setup.console.Text(2, 24, 78).starts_with("Saved Campaign 0.scn  \"Kursk\""))
+    bench.SkipWithError("the line does not name the scenario");
+  bench.counters["page_ms"] = page * 1000;
+  bench.counters["settled_ms"] = settled * 1000;
+  bench.counters["settled_over_page"] = settled / page;
+  Free_List(state);
+}
+BENCHMARK(BM_Settled_Page)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Long_Listing(benchmark::State& bench) {
   const int n = static_cast<int>(bench.range(0));

@@ -23,3 +23,22 @@ add_custom_command(
   DEPENDS korvelin ${CMAKE_BINARY_DIR}/generated/README.txt ${CMAKE_SOURCE_DIR}/LICENSE ${crlf}
   VERBATIM)
 add_custom_target(korvelin_zip DEPENDS ${zip})
+
+# The exe's resources (packaging/windows/korvelin.rc.in): the icon, the manifest and the version,
+# from the project's version ("1.01" is 1,1,0,0) and the licence's copyright line; built by
+# MinGW's windres.
+enable_language(RC)
+math(EXPR korvelin_minor "${PROJECT_VERSION_MINOR}")
+set(KORVELIN_RC_VERSION "${PROJECT_VERSION_MAJOR},${korvelin_minor},0,0")
+set(KORVELIN_RC_DOTTED "${PROJECT_VERSION_MAJOR}.${korvelin_minor}.0.0")
+set(KORVELIN_DESCRIPTION "KORVELIN: three- and four-player Panzer General II scenarios by e-mail")
+file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE KORVELIN_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+set(KORVELIN_ICON ${CMAKE_SOURCE_DIR}/packaging/windows/korvelin.ico)
+set(KORVELIN_MANIFEST ${CMAKE_BINARY_DIR}/generated/korvelin.manifest)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/korvelin.manifest.in ${KORVELIN_MANIFEST}
+               @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/korvelin.rc.in
+               ${CMAKE_BINARY_DIR}/generated/korvelin.rc @ONLY)
+target_sources(korvelin PRIVATE ${CMAKE_BINARY_DIR}/generated/korvelin.rc)
+set_source_files_properties(${CMAKE_BINARY_DIR}/generated/korvelin.rc PROPERTIES
+                            OBJECT_DEPENDS "${KORVELIN_ICON};${KORVELIN_MANIFEST}")

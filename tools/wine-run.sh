@@ -3,11 +3,13 @@
 # program a console only when it runs on a terminal), with the build directory's own wine
 # prefix, made on first use. The program's standard output and error are this script's, not the
 # console's (so they hold its bytes, free of the console's drawing); the exit status is its own.
+# The console is the program's alone, as one Explorer opens: korvelin.exe is told not to wait for
+# a key before it closes.
 #   tools/wine-run.sh BUILD_DIR PROGRAM.exe [ARGUMENT...]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
-export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" KORVELIN_NO_PAUSE=1
 wine=$(command -v wine64 || command -v wine)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the wine prefix $WINEPREFIX" >&2

@@ -70,12 +70,6 @@ CountedString Players_Text(const GameFileBlocks& blocks) {
   return text;
 }
 
-// Players 3 and 4 went into this e-mail game before: one of them has a code in the game's copy of
-// the scenario, which a game begun from a prepared scenario has for neither.
-bool Made_Multi(const GameFileBlocks& blocks) {
-  return blocks.PlayerTable[2].code != 0 || blocks.PlayerTable[3].code != 0;
-}
-
 // What show tells of a game file that loads, in one line; nothing for one that does not.
 std::optional<CountedString> Game_File_Text(const Settled_Entry& entry, GameFileKind kind) {
   const std::optional<GameFileBlocks> blocks = PeekGameFile(kind, entry.host.host_path);
@@ -94,7 +88,7 @@ std::optional<CountedString> Game_File_Text(const Settled_Entry& entry, GameFile
     if (title) part('"' + Cp437_Of(*title) + '"');
   } else {
     part("turn " + Int_To_Str(blocks->TurnPrestige.turn));
-    if (Made_Multi(*blocks)) part("players 3 and 4 already set (made multi)");
+    if (Made_Multi_Before(*blocks)) part("players 3 and 4 already set (made multi)");
   }
   part(Players_Text(*blocks));
   return text;

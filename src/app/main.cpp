@@ -1,6 +1,7 @@
 // KORVELIN: with no arguments the full-screen program on the terminal it was started in; with
 // arguments a plain command (see command_line.h), unless they are files or folders a player
-// started it on (start_place.h). No configuration, no environment.
+// started it on (start_place.h). No configuration; one environment variable, for scripts and tests
+// on Windows (platform::Pause_Before_Closing).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,16 +26,21 @@ bool Is_Command(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::Start_Host_Process();
   std::string start_file;
   if (argc > 1) {
     const std::vector<std::string> args = platform::Host_Arguments(argc, argv);
-    if (args.empty() || Is_Command(args) || !Enter_Start_Place(args, start_file))
-      return RunCommandLine(args, stdout, stderr);
+    if (args.empty() || Is_Command(args) || !Enter_Start_Place(args, start_file)) {
+      const int status = RunCommandLine(platform::Game_Copies(args), stdout, stderr);
+      platform::Pause_Before_Closing();
+      return status;
+    }
   }
   std::string why;
   std::unique_ptr<platform::Console> terminal = platform::Open_Host_Console(why);
   if (!terminal) {
     std::fprintf(stderr, "korvelin: %s\n", why.c_str());
+    platform::Pause_Before_Closing();
     return 1;
   }
   platform::Use_Console(terminal.get());

@@ -55,8 +55,8 @@ RestoreCheck CheckRestore(uint8_t count) {
   return count == 2 ? RestoreCheck::Can_Restore : RestoreCheck::Not_Prepared;
 }
 
-bool Made_Multi_Before() {
-  return Player(3).code != 0 || Player(4).code != 0;
+bool Made_Multi_Before(const GameFileBlocks& blocks) {
+  return blocks.PlayerTable[2].code != 0 || blocks.PlayerTable[3].code != 0;
 }
 
 void BoundValue::Store(int64_t value) const {

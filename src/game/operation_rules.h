@@ -51,8 +51,9 @@ RestoreCheck CheckRestore(uint8_t count);
 // its scenario copy. A game begun from a prepared scenario has neither (prepare clears both
 // codes, and the game copies the scenario's players), so a non-zero one was written by make-eml
 // or F3 (a 3-player game keeps player 4's code 0). The turn state is not asked: its present mark
-// is set only for a non-zero code, so it says no more.
-bool Made_Multi_Before();
+// is set only for a non-zero code, so it says no more. Of the loaded game unless other blocks are
+// given.
+bool Made_Multi_Before(const GameFileBlocks& blocks = GameFileRecords);
 
 // A value a form edits, bound to where the form stores it: a byte or a word (exactly one is set).
 struct BoundValue {

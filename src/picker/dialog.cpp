@@ -263,6 +263,20 @@ void Act_On_Key(PickState& state, KeyCode key, int16_t& code) {
   }
 }
 
+}  // namespace
+
+Settled_Entry Settled_Entry_Of(PickState& state, int32_t i, CountedString& name) {
+  const FileEntry& e = *Nth_Entry(state, i);
+  name = Entry_File_Name(state, i);
+  Settled_Entry settled{
+      state.Dir, name, (e.Attributes & platform::Attr_Directory) != 0, {}, &state.Listing};
+  if (state.Listing != nullptr && e.Listed != 0)
+    settled.host = platform::Listed_Entry_Of(state.Listing, e.Listed - 1);
+  return settled;
+}
+
+namespace {
+
 // The caller's hook, once the bar rests on an entry it was not told of. Only the highlighted
 // entry is looked at, and nothing is done while keys wait: a burst of keys tells of its end.
 void Tell_Settled(PickState& state) {
@@ -275,11 +289,8 @@ void Tell_Settled(PickState& state) {
     Picker_Hooks.entry_settled(nullptr);
     return;
   }
-  const CountedString name = Entry_File_Name(state, state.Cursor);
-  Settled_Entry settled{
-      state.Dir, name, (e->Attributes & platform::Attr_Directory) != 0, {}, &state.Listing};
-  if (state.Listing != nullptr && e->Listed != 0)
-    settled.host = platform::Listed_Entry_Of(state.Listing, e->Listed - 1);
+  CountedString name;
+  const Settled_Entry settled = Settled_Entry_Of(state, state.Cursor, name);
   Picker_Hooks.entry_settled(&settled);
 }
 

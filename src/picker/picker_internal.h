@@ -218,6 +218,9 @@ void Go_Last(PickState& state);
 // the last page ends with the list and starts on a row boundary.
 void Page_Of_Cursor(PickState& state);
 
+// Entry i (there must be one) as the caller's hook is told of it; `name` holds its 8.3 name.
+Settled_Entry Settled_Entry_Of(PickState& state, int32_t i, CountedString& name);
+
 // ---- the pop-up windows ----
 void Show_Pick_Help(PickState& state);
 void Change_Directory(PickState& state);

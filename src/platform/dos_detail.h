@@ -83,8 +83,10 @@ int Read_Entries(const std::string& host_dir, bool keep_open, Dir_Table& table);
 Entry_Details Detail(const Dir_Table& table, size_t i);
 // The times of "." and ".." outside the root.
 void Detail_Dots(Dir_Table& table);
-// Kind and attribute byte of the entry at a host path (following links); a DOS code.
-int Look_At(const std::string& host_path, Entry_Kind& kind, uint8_t& attr);
+// Kind and attribute byte of the entry at a host path (following links); a DOS code. Where the
+// game reads another copy of the file (Windows' virtual store), that copy is looked at, and
+// host_path then names it.
+int Look_At(std::string& host_path, Entry_Kind& kind, uint8_t& attr);
 
 // The host path of a drive's root ("/" for C: on POSIX, "D:\" on Windows); false when that drive
 // is not there.

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/host.h"
+
 namespace platform {
 
 int64_t Host_Console::Now_Ms() {
@@ -56,6 +58,7 @@ void Host_Console::Delay(int milliseconds) {
 
 void Host_Console::Exit(int code) {
   Restore();
+  if (code != 0) Pause_Before_Closing();  // a report on the user's screen, in a window that closes
   std::exit(code);
 }
 

@@ -131,6 +131,30 @@ TEST_F(Windows_Test, ChangeDirectory) {
   EXPECT_EQ(Tones(800, 200), 1);
 }
 
+// A folder's path as Explorer or a file manager gives it, which DOS cannot take (spaces, a long
+// name, any case), opens that folder by its DOS path, with the mask shown before.
+TEST_F(Windows_Test, ChangeDirectoryToAFolderAsAFileManagerNamesIt) {
+  dir.Make_Dir("Panzer General II/SAVE");
+  dir.Make_File("Panzer General II/SAVE/turn 5.scn");
+  // The path in the frame, its start cut off when it is long (the temporary folder on Windows).
+  const std::string save = "\\PANZER~1\\SAVE\\*.scn";
+  for (const char* typed : {"panzer general ii\\save\r", "./Panzer General II/SAVE/\r"}) {
+    console.Press(pick_keys::Alt_C);
+    console.Press(keys::Alt_D);
+    console.Type(typed);
+    console.Then([&] {
+      EXPECT_TRUE(Listed("TURN5~1.SCN")) << List_Text();
+      EXPECT_NE(console.Text(35, 6, 41).find(save), std::string::npos) << console.Text(35, 6, 41);
+    });
+    console.Press(pick_keys::Alt_B);
+    console.Press(pick_keys::Alt_B);
+  }
+  console.Press(keys::Esc);
+  CountedString result;
+  EXPECT_EQ(Pick(result), Pick_Escaped);
+  EXPECT_EQ(Tones(800, 200), 0);
+}
+
 TEST_F(Windows_Test, TheParentOfARelativeDirectoryIsTheCurrentOne) {
   const auto go_to_sub = [&] {
     console.Press(pick_keys::Alt_C);

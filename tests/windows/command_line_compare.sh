@@ -134,7 +134,7 @@ windows_path_case '%/sub/four.scn' sub/FOUR.SCN
 # page. (Read back from the pseudo-terminal wine draws the console in.)
 cases=$((cases + 1))
 mkdir -p "$work/console" && printf 'x' >"$work/console/Caf"$'\xc3\xa9'".scn"
-shown=$(cd "$work/console" && WINEPREFIX="$windows_build/wine" WINEDEBUG=-all \
+shown=$(cd "$work/console" && WINEPREFIX="$windows_build/wine" WINEDEBUG=-all KORVELIN_NO_PAUSE=1 \
   script -qefc "wine $(printf '%q' "$exe") show Caf"$'\xc3\xa9'".scn" /dev/null </dev/null |
   sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r') || true
 if [[ "$shown" == *"korvelin: Caf"$'\xc3\xa9'".scn: file too short"* ]]; then

@@ -143,7 +143,7 @@ int Read_Entries(const std::string& host_dir, bool keep_open, Dir_Table& table) 
   return Dos_Ok;
 }
 
-int Look_At(const std::string& host_path, Entry_Kind& kind, uint8_t& attr) {
+int Look_At(std::string& host_path, Entry_Kind& kind, uint8_t& attr) {
   struct stat st;
   if (Retrying([&] { return Calls().stat(host_path.c_str(), &st); }) != 0)
     return Dos_Error_Of(errno);

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+void Start_Host_Process() {}
+
 std::unique_ptr<Console> Open_Host_Console(std::string& why) {
   return Open_Terminal(why);
 }
@@ -17,6 +19,12 @@ std::unique_ptr<Console> Open_Host_Console(std::string& why) {
 std::vector<std::string> Host_Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
+
+std::vector<std::string> Game_Copies(std::vector<std::string> args) {
+  return args;
+}
+
+void Pause_Before_Closing() {}  // a terminal stays open after the program
 
 bool Standard_Streams_Interactive() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;

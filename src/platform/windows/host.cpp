@@ -5,11 +5,15 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/dos.h"
 #include "platform/host_files.h"
 #include "platform/utf8.h"
+#include "platform/windows/arguments.h"
+#include "platform/windows/virtual_store.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
@@ -38,10 +42,34 @@ bool Matches(std::string_view pattern, std::string_view name) {
   return Matches(pattern.substr(p_length), name.substr(n_length));
 }
 
+// A file named under Program Files stands for the copy the game reads (virtual_store.h); a
+// folder stays as it is, the DOS view lists it with its store's entries.
+std::string Game_File(const std::string& arg) {
+  const std::string copy = win::Game_Copy(arg);
+  if (copy == arg) return arg;
+  const DWORD attributes = GetFileAttributesW(win::Long_Path(copy).c_str());
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? arg : copy;
+}
+
+// The names of a host directory ("X:\...\", with the separator), put into `names` once each.
+void Add_Names(const std::wstring& search, std::vector<std::string>& names,
+               std::unordered_set<std::wstring>& seen) {
+  WIN32_FIND_DATAW d;
+  HANDLE find = FindFirstFileExW((search + L"*").c_str(), FindExInfoBasic, &d,
+                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = win::To_Utf8(d.cFileName);
+    if (seen.insert(win::Name_Key(name)).second) names.push_back(name);
+  } while (FindNextFileW(find, &d));
+  FindClose(find);
+}
+
 // What a Unix shell makes of a wildcard in the last name of a path, which neither cmd nor
 // PowerShell does for a program: the names it matches, in byte order, with the path's directory
 // in front ("." and ".." only when asked for by a leading dot). A wildcard that matches nothing
-// stays as it is, so that the command says what is missing.
+// stays as it is, so that the command says what is missing. Under Program Files the names are
+// the game's: the folder's and its virtual store's.
 void Expand(const std::string& arg, std::vector<std::string>& args) {
   const size_t dir_length = Host_Dir_Length(arg);
   const std::string_view pattern = std::string_view(arg).substr(dir_length);
@@ -52,19 +80,16 @@ void Expand(const std::string& arg, std::vector<std::string>& args) {
   const std::string dir = arg.substr(0, dir_length);
   std::wstring search = win::Long_Path(dir.empty() ? "." : dir);
   if (search.back() != L'\\') search += L'\\';
+  std::vector<std::string> names;
+  std::unordered_set<std::wstring> seen;
+  Add_Names(search, names, seen);
+  const std::string store = win::Store_Place(win::To_Utf8(search));
+  if (!store.empty()) Add_Names(win::Long_Path(store), names, seen);
   std::vector<std::string> found;
-  WIN32_FIND_DATAW d;
-  HANDLE find = FindFirstFileExW((search + L"*").c_str(), FindExInfoBasic, &d,
-                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = win::To_Utf8(d.cFileName);
-      if ((name[0] != '.' || pattern[0] == '.') && name != "." && name != ".." &&
-          Matches(pattern, name))
-        found.push_back(dir + name);
-    } while (FindNextFileW(find, &d));
-    FindClose(find);
-  }
+  for (const std::string& name : names)
+    if ((name[0] != '.' || pattern[0] == '.') && name != "." && name != ".." &&
+        Matches(pattern, name))
+      found.push_back(dir + name);
   if (found.empty()) {
     args.push_back(arg);
     return;
@@ -73,17 +98,85 @@ void Expand(const std::string& arg, std::vector<std::string>& args) {
   args.insert(args.end(), found.begin(), found.end());
 }
 
+// A key that is only held with others, or a lock: no key press of its own.
+bool Is_Modifier(WORD key) {
+  switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Pause_Wanted() {
+  // Set to anything but the empty text (a length of 0 is unset or empty).
+  wchar_t flag[2];
+  if (GetEnvironmentVariableW(L"KORVELIN_NO_PAUSE", flag, 2) > 0) return false;
+  // Only this process has the console: it was made for the program and goes with it. A shell
+  // that started the program shares it and keeps it open.
+  DWORD ids[2];
+  return GetConsoleProcessList(ids, 2) == 1 && Standard_Streams_Interactive();
+}
+
 }  // namespace
+
+void Start_Host_Process() {
+  // Without it, a look at an empty drive stops the program until the player answers Windows'
+  // "no disk" box; with it the look fails at once (ERROR_NOT_READY: path not found, 3).
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+}
+
+void Pause_Before_Closing() {
+  if (!Pause_Wanted()) return;
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::wstring text = L"Press any key to close this window.";
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(out, &info) && info.dwCursorPosition.X != 0)
+    text.insert(0, L"\r\n");
+  DWORD written;
+  WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  // A key typed before the text was there does not close the window unread.
+  FlushConsoleInputBuffer(in);
+  for (;;) {
+    if (WaitForSingleObject(in, INFINITE) != WAIT_OBJECT_0) return;
+    INPUT_RECORD event;
+    DWORD read = 0;
+    if (!ReadConsoleInputW(in, &event, 1, &read)) return;
+    if (read == 1 && event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown &&
+        !Is_Modifier(event.Event.KeyEvent.wVirtualKeyCode))
+      return;
+  }
+}
+
+std::vector<std::string> win::Expanded_Arguments(const std::vector<std::string>& words) {
+  std::vector<std::string> args;
+  // No Windows name holds "*" or "?", so a wildcard is never taken from a file's own name.
+  for (const std::string& word : words) Expand(word, args);
+  return args;
+}
 
 std::vector<std::string> Host_Arguments(int argc, char** argv) {
   // The narrow argv went through the code page, which may lack a name's characters.
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
-  std::vector<std::string> args;
-  // No Windows name holds "*" or "?", so a wildcard is never taken from a file's own name.
-  for (int i = 1; i < count; ++i) Expand(win::To_Utf8(wide[i]), args);
+  std::vector<std::string> words;
+  for (int i = 1; i < count; ++i) words.push_back(win::To_Utf8(wide[i]));
   LocalFree(wide);
+  return win::Expanded_Arguments(words);
+}
+
+std::vector<std::string> Game_Copies(std::vector<std::string> args) {
+  for (std::string& arg : args) arg = Game_File(arg);
   return args;
 }
 

@@ -70,6 +70,15 @@ std::string To_Utf8(std::wstring_view w) {
   return out;
 }
 
+std::wstring Name_Key(std::string_view utf8_name) {
+  const std::wstring wide = To_Wide(utf8_name);
+  std::wstring upper(wide.size(), L'\0');
+  const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                              static_cast<int>(wide.size()), upper.data(),
+                              static_cast<int>(upper.size()), nullptr, nullptr, 0);
+  return n == static_cast<int>(wide.size()) ? upper : wide;
+}
+
 std::wstring Long_Path(std::string_view host_path) {
   std::wstring path = To_Wide(host_path);
   for (wchar_t& c : path)

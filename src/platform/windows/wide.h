@@ -14,6 +14,9 @@ namespace platform::win {
 std::wstring To_Wide(std::string_view utf8);
 std::string To_Utf8(std::wstring_view utf16);
 
+// A file name as Windows compares names (letters in either case alike), for looking one up.
+std::wstring Name_Key(std::string_view utf8_name);
+
 // A host path as the W calls take it: absolute ("\\?\C:\..."), so that no length limit applies;
 // a relative path is taken from the current directory, "/" stands for "\".
 std::wstring Long_Path(std::string_view host_path);

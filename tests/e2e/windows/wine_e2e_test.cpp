@@ -7,6 +7,7 @@
 // WINEPREFIX.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,11 +34,15 @@ std::string Environment(const char* name) {
 
 // Wine's terminal sends a typed Ctrl-C as SIGINT to the pane's process group, which wine passes
 // on to the program as a Ctrl-C event: the shell around it only notes the signal, and goes on to
-// record the program's exit status.
-std::string Wine_Command() {
+// record the program's exit status. Under wine the console is the program's alone, as one that
+// Explorer opens; unless `own_window`, the program is told not to wait for a key at its end.
+std::string Wine_Command(const std::string& arguments = "", bool own_window = false) {
   return "trap : INT; WINEDEBUG=-all WINEPREFIX=" + e2e::Shell_Quote(Environment("WINEPREFIX")) +
-         " wine " + e2e::Shell_Quote(Environment("KORVELIN_EXE"));
+         (own_window ? "" : " KORVELIN_NO_PAUSE=1") + " wine " +
+         e2e::Shell_Quote(Environment("KORVELIN_EXE")) + arguments;
 }
+
+const std::string Pause_Text = "Press any key to close this window.";
 
 // The DOS attribute a cell shows. Wine's console draws light grey text and a black ground in the
 // terminal's default colours.
@@ -181,6 +186,80 @@ TEST_F(Wine, CtrlCEndsTheProgramAsWindowsEndsAnyOther) {
   ASSERT_TRUE(session.Wait_For_Exit(std::chrono::seconds(30))) << session.Screen();
   // STATUS_CONTROL_C_EXIT, of which wine passes on the low byte.
   EXPECT_EQ(session.Exit_Status(), 0xC000013A & 0xFF);
+}
+
+// Started from Explorer, the console is the program's own and closes with it: a report or an
+// error waits for a key there, without using the processor; what the player ended does not wait.
+struct WineOwnWindow : ::testing::Test {
+  void SetUp() override {
+    ASSERT_FALSE(Environment("KORVELIN_EXE").empty()) << "KORVELIN_EXE names korvelin.exe";
+  }
+};
+
+TEST_F(WineOwnWindow, ARuntimeErrorWaitsForAKeyWithoutUsingTime) {
+  e2e::Tmux_Session session({Wine_Command("", true), ""});
+  const std::string file = session.Directory() + "/LOCKED.SCN";
+  std::ofstream(file, std::ios::binary) << e2e::cases::Four_Player_Scenario;
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  ASSERT_TRUE(session.Wait_For_Text("you understand what to do.", std::chrono::seconds(60)))
+      << session.Screen();
+  session.Send_Keys({"F1"});
+  ASSERT_TRUE(session.Wait_For_Text("LOCKED.SCN")) << session.Screen();
+  session.Send_Keys({"Right", "Enter"});
+  ASSERT_TRUE(session.Wait_For_Text(Pause_Text)) << session.Screen();
+  EXPECT_NE(session.Screen().find("Runtime error 5 at opening"), std::string::npos)
+      << session.Screen();
+
+  const pid_t pid = session.Find_Pid("korvelin.exe");
+  ASSERT_GT(pid, 0);
+  long before = e2e::Cpu_Ticks(pid);
+  ASSERT_TRUE(session.Wait_For(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long now = e2e::Cpu_Ticks(pid);
+        return std::exchange(before, now) == now;
+      },
+      std::chrono::seconds(30)))
+      << "the program went on using time while it waited";
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_EQ(e2e::Cpu_Ticks(pid) - before, 0) << "clock ticks used in 3 s of waiting";
+  EXPECT_FALSE(session.Exit_Status().has_value()) << "it waits for the key";
+
+  session.Send_Keys({"x"});
+  ASSERT_TRUE(session.Wait_For_Exit(std::chrono::seconds(30))) << session.Screen();
+  EXPECT_EQ(session.Exit_Status(), 5);
+}
+
+TEST_F(WineOwnWindow, EscAtTheMenuClosesWithoutWaiting) {
+  e2e::Tmux_Session session({Wine_Command("", true), ""});
+  ASSERT_TRUE(session.Wait_For_Text("you understand what to do.", std::chrono::seconds(60)))
+      << session.Screen();
+  session.Send_Keys({"Escape"});
+  ASSERT_TRUE(session.Wait_For_Exit(std::chrono::seconds(30))) << session.Screen();
+  EXPECT_EQ(session.Exit_Status(), 0);
+  EXPECT_EQ(session.Screen().find(Pause_Text), std::string::npos) << session.Screen();
+}
+
+// A command's report waits as well, but not with the variable set, nor with its output going
+// elsewhere than the console.
+TEST_F(WineOwnWindow, ACommandWaitsOnlyInAConsoleOfItsOwnWithoutTheVariable) {
+  {
+    e2e::Tmux_Session session({Wine_Command(" --version", true), ""});
+    ASSERT_TRUE(session.Wait_For_Text(Pause_Text, std::chrono::seconds(60))) << session.Screen();
+    EXPECT_NE(session.Screen().find("korvelin 1.01"), std::string::npos) << session.Screen();
+    EXPECT_FALSE(session.Exit_Status().has_value()) << "it waits for the key";
+    session.Send_Keys({"Enter"});
+    ASSERT_TRUE(session.Wait_For_Exit(std::chrono::seconds(30))) << session.Screen();
+    EXPECT_EQ(session.Exit_Status(), 0);
+  }
+  for (const std::string& command :
+       {Wine_Command(" --version"), Wine_Command(" --version > out.txt", true)}) {
+    SCOPED_TRACE(command);
+    e2e::Tmux_Session session({command, ""});
+    ASSERT_TRUE(session.Wait_For_Exit(std::chrono::seconds(60))) << session.Screen();
+    EXPECT_EQ(session.Exit_Status(), 0);
+    EXPECT_EQ(session.Screen().find(Pause_Text), std::string::npos) << session.Screen();
+  }
 }
 
 // Explorer runs "korvelin.exe C:\\...\\FILE" for a file dropped on the program or opened with it:

@@ -152,6 +152,28 @@ TEST_F(WindowsDisk, ErrorsAreTheDosCodes) {
   CloseHandle(other);
 }
 
+// The game's own file list on Windows matches "*.scn" against a file's short name too: the names
+// KORVELIN makes beside a game (a backup, its copy on the way, a save's copy left by a kill) get
+// short names that are no game's, where the volume makes short names at all.
+TEST(WindowsShortNames, BackupsAndCopiesHaveNoGameShortName) {
+  fake::Temp_Dir dir;
+  for (const std::string game : {"ALEX.SCN", "Battle of Crete.scn", "Turn 5.eml"}) {
+    for (const std::string& made :
+         {game + ".bak", game + ".bak.korvelin-1234-0", "." + game + ".korvelin-save"}) {
+      dir.Make_File(made);
+      wchar_t short_path[MAX_PATH];
+      const DWORD n = GetShortPathNameW(win::To_Wide(dir.Host(made)).c_str(), short_path, MAX_PATH);
+      ASSERT_GT(n, 0u) << made;
+      ASSERT_LT(n, static_cast<DWORD>(MAX_PATH)) << made;
+      const std::string short_name = win::To_Utf8(short_path);
+      const std::string last = short_name.substr(short_name.find_last_of("\\/") + 1);
+      if (last == made) continue;  // a volume that makes no short names: the long name only
+      EXPECT_FALSE(Mask_Matches("*.scn", last) || Mask_Matches("*.eml", last))
+          << made << " is " << last;
+    }
+  }
+}
+
 TEST(WindowsErrors, WindowsCodesAreDosCodes) {
   const struct {
     DWORD error;
