@@ -13,6 +13,7 @@
 #include "platform/host_files.h"
 #include "platform/utf8.h"
 #include "platform/windows/arguments.h"
+#include "platform/windows/console_input.h"
 #include "platform/windows/virtual_store.h"
 #include "platform/windows/wide.h"
 
@@ -98,23 +99,6 @@ void Expand(const std::string& arg, std::vector<std::string>& args) {
   args.insert(args.end(), found.begin(), found.end());
 }
 
-// A key that is only held with others, or a lock: no key press of its own.
-bool Is_Modifier(WORD key) {
-  switch (key) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool Pause_Wanted() {
   // Set to anything but the empty text (a length of 0 is unset or empty).
   wchar_t flag[2];
@@ -151,9 +135,8 @@ void Pause_Before_Closing() {
     INPUT_RECORD event;
     DWORD read = 0;
     if (!ReadConsoleInputW(in, &event, 1, &read)) return;
-    if (read == 1 && event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown &&
-        !Is_Modifier(event.Event.KeyEvent.wVirtualKeyCode))
-      return;
+    Pc_Key key;  // a key press, not Shift, Ctrl, Alt or a lock alone
+    if (read == 1 && event.EventType == KEY_EVENT && Pc_Key_Of(event.Event.KeyEvent, key)) return;
   }
 }
 

@@ -54,13 +54,12 @@ std::wstring Plain(std::string_view host_path) {
   return path;
 }
 
-// The path's length when `folder` is it or one of its folders, else 0.
-size_t Under(const std::wstring& path, const std::wstring& folder) {
-  if (folder.empty() || path.size() < folder.size()) return 0;
-  if (CompareStringOrdinal(path.data(), static_cast<int>(folder.size()), folder.data(),
-                           static_cast<int>(folder.size()), TRUE) != CSTR_EQUAL)
-    return 0;
-  return path.size() == folder.size() || path[folder.size()] == L'\\' ? folder.size() : 0;
+// Whether `folder` is the path or one of its folders.
+bool Is_Under(const std::wstring& path, const std::wstring& folder) {
+  if (folder.empty() || path.size() < folder.size()) return false;
+  return CompareStringOrdinal(path.data(), static_cast<int>(folder.size()), folder.data(),
+                              static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL &&
+         (path.size() == folder.size() || path[folder.size()] == L'\\');
 }
 
 }  // namespace
@@ -84,7 +83,7 @@ std::string Store_Place(std::string_view host_path) {
   if (virtual_store.store.empty()) return {};
   const std::wstring path = Plain(host_path);
   for (const std::wstring& folder : virtual_store.program_files)
-    if (Under(path, folder) != 0)  // the store mirrors the path from its drive's root
+    if (Is_Under(path, folder))  // the store mirrors the path from its drive's root
       return To_Utf8(virtual_store.store + path.substr(2));
   return {};
 }

@@ -44,6 +44,23 @@ std::string Wine_Command(const std::string& arguments = "", bool own_window = fa
 
 const std::string Pause_Text = "Press any key to close this window.";
 
+// The clock ticks a waiting program uses in `span`. Wine goes on starting up for a while after
+// the first frame is drawn, the longer the busier the machine: the span is measured once a
+// second has gone by with no time used. -1 when that never came.
+long Ticks_At_Rest(e2e::Tmux_Session& session, pid_t pid, std::chrono::seconds span) {
+  long before = e2e::Cpu_Ticks(pid);
+  const bool rested = session.Wait_For(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long now = e2e::Cpu_Ticks(pid);
+        return std::exchange(before, now) == now;
+      },
+      std::chrono::seconds(30));
+  if (!rested || before < 0) return -1;
+  std::this_thread::sleep_for(span);
+  return e2e::Cpu_Ticks(pid) - before;
+}
+
 // The DOS attribute a cell shows. Wine's console draws light grey text and a black ground in the
 // terminal's default colours.
 int Attr(e2e::Pane_Cell cell) {
@@ -146,21 +163,8 @@ TEST_F(Wine, HomeEndAndTheirCtrlFormsMoveThePickersBar) {
 TEST_F(Wine, UsesNoProcessorTimeWhileWaitingForAKey) {
   const pid_t pid = session.Find_Pid("korvelin.exe");
   ASSERT_GT(pid, 0);
-  // Wine goes on starting up for a while after the first frame is drawn, the longer the busier
-  // the machine: the span is measured once a second has gone by with no time used.
-  long before = e2e::Cpu_Ticks(pid);
-  ASSERT_TRUE(session.Wait_For(
-      [&] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const long now = e2e::Cpu_Ticks(pid);
-        return std::exchange(before, now) == now;
-      },
-      std::chrono::seconds(30)))
-      << "the program went on using time after its start";
-  std::this_thread::sleep_for(std::chrono::seconds(5));  // the span measured
-  const long after = e2e::Cpu_Ticks(pid);
-  ASSERT_GE(before, 0);
-  EXPECT_EQ(after - before, 0) << "clock ticks used in 5 s of waiting";
+  EXPECT_EQ(Ticks_At_Rest(session, pid, std::chrono::seconds(5)), 0)
+      << "clock ticks used in 5 s of waiting";
 }
 
 TEST_F(Wine, EscPlaysTheClosingAnimationAndEndsWithStatusZero) {
@@ -212,17 +216,8 @@ TEST_F(WineOwnWindow, ARuntimeErrorWaitsForAKeyWithoutUsingTime) {
 
   const pid_t pid = session.Find_Pid("korvelin.exe");
   ASSERT_GT(pid, 0);
-  long before = e2e::Cpu_Ticks(pid);
-  ASSERT_TRUE(session.Wait_For(
-      [&] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const long now = e2e::Cpu_Ticks(pid);
-        return std::exchange(before, now) == now;
-      },
-      std::chrono::seconds(30)))
-      << "the program went on using time while it waited";
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  EXPECT_EQ(e2e::Cpu_Ticks(pid) - before, 0) << "clock ticks used in 3 s of waiting";
+  EXPECT_EQ(Ticks_At_Rest(session, pid, std::chrono::seconds(3)), 0)
+      << "clock ticks used in 3 s of waiting";
   EXPECT_FALSE(session.Exit_Status().has_value()) << "it waits for the key";
 
   session.Send_Keys({"x"});
