@@ -27,7 +27,9 @@ struct Pack {
   std::string root;  // ends in "/"
   std::string folder;
   Pack() {
-    std::string pattern = e2e::Temporary_Base() + "/kvpackXXXXXX";
+    // A legal 8.3 name: an alias would move when other tests' folders come and go beside it,
+    // and the DOS path the program was started with would then name another folder or none.
+    std::string pattern = e2e::Temporary_Base() + "/kvXXXXXX";
     root = std::string(mkdtemp(pattern.data())) + "/";
     folder = root + "pg2 pack/SCENARIO/";
     std::filesystem::create_directories(folder);

@@ -260,7 +260,9 @@ TEST_F(WineOwnWindow, ACommandWaitsOnlyInAConsoleOfItsOwnWithoutTheVariable) {
 // Explorer runs "korvelin.exe C:\\...\\FILE" for a file dropped on the program or opened with it:
 // the program opens in the file's folder with the file under the picker's bar.
 TEST(Wine_Start, AFileDroppedOnTheProgramIsUnderTheBarInItsFolder) {
-  std::string pattern = e2e::Temporary_Base() + "/kvdropXXXXXX";
+  // A legal 8.3 name: an alias would move when other tests' folders come and go beside it,
+  // and the DOS path the program was started with would then name another folder or none.
+  std::string pattern = e2e::Temporary_Base() + "/kvXXXXXX";
   const std::string root = std::string(mkdtemp(pattern.data())) + "/";
   const std::string folder = root + "pg2 pack/SCENARIO/";
   std::filesystem::create_directories(folder);
