@@ -165,6 +165,7 @@ windows: configure-windows ## cross-build korvelin.exe and its zip
 # prefix.
 windows-test: configure-windows configure-test ## check the zip and run the Windows build's tests under wine
 	cmake --build $(WINDOWS_BUILD) --target korvelin korvelin_zip unit_tests -j $(JOBS)
+	@rm -f $(WINDOWS_BUILD)/wine-restarts.log
 	@echo "== the download"
 	tests/windows/package_check.sh $(WINDOWS_BUILD)
 	@set -e; for t in $(WINDOWS_BUILD)/*_tests.exe; do echo "== $$t (wine)"; \
@@ -178,6 +179,9 @@ windows-test: configure-windows configure-test ## check the zip and run the Wind
 	@echo "== $(WINDOWS_BUILD)/korvelin.exe under wine in tmux"
 	KORVELIN_EXE=$(abspath $(WINDOWS_BUILD))/korvelin.exe WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
 	  $(TEST_BUILD)/windows_e2e_tests --gtest_brief=1
+	@if [ -f $(WINDOWS_BUILD)/wine-restarts.log ]; then \
+	  echo "== starts that wine could not make, made again (tools/wine-run.sh)"; \
+	  cat $(WINDOWS_BUILD)/wine-restarts.log; fi
 
 # F1's scan of 10 000 and 100 000 entries: the Windows build under wine beside the Linux build,
 # on the same directories; and the exe's size.

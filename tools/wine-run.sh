@@ -9,7 +9,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
-export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" KORVELIN_NO_PAUSE=1
+# err+virtual: wine's own word when it could not start a program at all (below).
+export WINEPREFIX="$build/wine" WINEDEBUG=-all,err+virtual WINEDLLOVERRIDES="mscoree,mshtml=" \
+  KORVELIN_NO_PAUSE=1
 wine=$(command -v wine64 || command -v wine)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the wine prefix $WINEPREFIX" >&2
@@ -24,4 +26,23 @@ fifo=$(mktemp -u)
 mkfifo "$fifo"
 exec 5<>"$fifo"
 rm -f "$fifo"
-exec script -qefc "$command" /dev/null 3>&1 4>&2 <&5 5<&- >/dev/null
+# Now and then wine cannot set up a new process ("wine: failed to map the shared user data",
+# status 1) and the program never runs: that start is made again, a few times at most, and
+# noted in the build directory's wine-restarts.log (the caller's standard error holds the
+# program's bytes only). The program's standard error is held until its end to tell the two
+# apart.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+for try in 1 2 3 4 5; do
+  status=0
+  script -qefc "$command" /dev/null 3>&1 4>"$errors" <&5 >/dev/null || status=$?
+  if [ "$status" -ne 1 ] || ! grep -q '^wine: failed to' "$errors"; then break; fi
+  echo "wine could not start $* (try $try): $(grep -m1 '^wine: failed to' "$errors")" \
+    >>"$build/wine-restarts.log"
+done
+if grep -q '^[0-9a-f]*:err:virtual:' "$errors"; then
+  grep -v '^[0-9a-f]*:err:virtual:' "$errors" >&2 || true
+else
+  cat "$errors" >&2
+fi
+exit "$status"

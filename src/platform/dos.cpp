@@ -399,6 +399,8 @@ Listed_Entry Listed_Entry_Of(const Dir_Listing& listing, uint32_t entry) {
   e.host_name = t.names.Host(i);
   e.host_path = t.host_dir + e.host_name;
   if (t.names.Kind(i) == Entry_Kind::Directory) e.host_path += dos_detail::Host_Separator;
+  // Under Program Files a listed name may stand for the virtual store's copy (as opening it does).
+  e.host_path = dos_detail::Game_Copy_Of(e.host_path);
   e.alias = t.names.Is_Alias(i);
   return e;
 }

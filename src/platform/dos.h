@@ -152,8 +152,10 @@ void Read_Details(const Dir_Listing& listing, uint32_t entry, uint8_t& attr, uin
 // a search gave it (Search_Rec::Entry).
 struct Listed_Entry {
   std::string host_name;  // as the host names it; "." and ".." for those two
-  std::string host_path;  // where the host has it (a directory's ends in the host's separator)
-  bool alias = false;     // the 8.3 name is made up, not the host name upper-cased
+  // Where the host has it (a directory's ends in the host's separator): under Program Files the
+  // virtual store's copy where the store has one, as opening the name gives.
+  std::string host_path;
+  bool alias = false;  // the 8.3 name is made up, not the host name upper-cased
 };
 Listed_Entry Listed_Entry_Of(const Dir_Listing& listing, uint32_t entry);
 // The reading's entry whose host name is `name` but for the case of ASCII letters, chosen as

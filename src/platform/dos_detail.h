@@ -87,6 +87,9 @@ void Detail_Dots(Dir_Table& table);
 // game reads another copy of the file (Windows' virtual store), that copy is looked at, and
 // host_path then names it.
 int Look_At(std::string& host_path, Entry_Kind& kind, uint8_t& attr);
+// The host path of the copy the game reads for an entry at host_path: Windows' virtual store's,
+// where it has one, else host_path itself (and always on Linux).
+std::string Game_Copy_Of(const std::string& host_path);
 
 // The host path of a drive's root ("/" for C: on POSIX, "D:\" on Windows); false when that drive
 // is not there.

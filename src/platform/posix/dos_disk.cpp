@@ -143,6 +143,10 @@ int Read_Entries(const std::string& host_dir, bool keep_open, Dir_Table& table) 
   return Dos_Ok;
 }
 
+std::string Game_Copy_Of(const std::string& host_path) {
+  return host_path;
+}
+
 int Look_At(std::string& host_path, Entry_Kind& kind, uint8_t& attr) {
   struct stat st;
   if (Retrying([&] { return Calls().stat(host_path.c_str(), &st); }) != 0)

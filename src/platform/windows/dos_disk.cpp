@@ -185,8 +185,12 @@ void Detail_Dots(Dir_Table& table) {
   table.dots_detailed = true;  // read with the entries
 }
 
+std::string Game_Copy_Of(const std::string& host_path) {
+  return win::Game_Copy(host_path);
+}
+
 int Look_At(std::string& host_path, Entry_Kind& kind, uint8_t& attr) {
-  host_path = win::Game_Copy(host_path);
+  host_path = Game_Copy_Of(host_path);
   win::File_Facts facts;
   if (int e = win::Facts_At(host_path, facts)) return e;
   kind = Kind_Of(facts);

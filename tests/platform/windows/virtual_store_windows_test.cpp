@@ -121,6 +121,22 @@ TEST_F(VirtualStore, AFolderIsListedAsTheGameSeesIt) {
   EXPECT_EQ(Search(save_dos + "MAPS\\*.EML"), (std::map<std::string, Found>{{"X.EML", {0, 1}}}));
 }
 
+// What the picker's bottom line reads of a listed entry is the copy the game reads, too.
+TEST_F(VirtualStore, AListedEntryNamesTheCopyTheGameReads) {
+  std::map<std::string, std::string> paths;
+  Search_Rec rec;
+  Dir_Listing listing;
+  for (int e = Find_First(save_dos + "*.EML", 0, rec, Search_Details::Now, &listing); e == Dos_Ok;
+       e = Find_Next(rec))
+    paths[rec.Name] = Listed_Entry_Of(listing, rec.Entry).host_path;
+  const std::string stored = dir.Path() + store;
+  EXPECT_EQ(paths, (std::map<std::string, std::string>{
+                       {"INSTALL.EML", dir.Host("PF86\\PG2\\SAVE\\INSTALL.EML")},
+                       {"NEW.EML", stored + "NEW.EML"},
+                       {"OWN.EML", dir.Host("PF86\\PG2\\SAVE\\OWN.EML")},
+                       {"STALE.EML", stored + "STALE.EML"}}));
+}
+
 TEST_F(VirtualStore, AFileIsReadAndSavedWhereTheGameReadsIt) {
   EXPECT_EQ(Read(save_dos + "STALE.EML"), "new turn!");
   EXPECT_EQ(Read(save_dos + "NEW.EML"), "next turn");
