@@ -3,7 +3,6 @@
 // can end with.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <set>
